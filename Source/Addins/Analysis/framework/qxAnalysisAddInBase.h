@@ -1,0 +1,173 @@
+// Base classes of every add-in object: the add-in's whole view of the host. Value operations come
+// in two forms that differ only in the value's declared type: form (a) takes the signed type and
+// goes to IqxAnalysisSystem2 when the host offers it; form (b) takes the host's own unsigned type
+// and always goes to IqxAnalysisSystem.
+#pragma once
+
+#include "qxAnalysisSystemConnection.h"
+
+#include <platform/cstring.h>
+
+#include <vector>
+
+struct qxAnalysisSystemLink
+{
+    CqxAnalysisSystemConnection* connection;
+    bool connected;
+};
+
+struct qxAnalysisSystemLink2
+{
+    CqxAnalysisSystemConnection2* connection;
+    bool connected;
+};
+
+class CqxAnalysisAddInBase
+{
+public:
+    explicit CqxAnalysisAddInBase(CqxAnalysisSystemConnection* connection);
+    virtual ~CqxAnalysisAddInBase();
+    CqxAnalysisAddInBase(const CqxAnalysisAddInBase&) = delete;
+    CqxAnalysisAddInBase& operator=(const CqxAnalysisAddInBase&) = delete;
+
+    virtual bool GetLabelValue8(DWORD label, int8_t& value, LONG stateOffset, DWORD line);
+    virtual bool GetLabelValue8(DWORD label, uint8_t& value, LONG stateOffset, DWORD line);
+    virtual bool GetLabelValue16(DWORD label, int16_t& value, LONG stateOffset, DWORD line);
+    virtual bool GetLabelValue16(DWORD label, uint16_t& value, LONG stateOffset, DWORD line);
+    virtual bool GetLabelValue32(DWORD label, int32_t& value, LONG stateOffset, DWORD line);
+    virtual bool GetLabelValue32(DWORD label, uint32_t& value, LONG stateOffset, DWORD line);
+    virtual bool GetLabelValue64(DWORD label, int64_t& value, LONG stateOffset, DWORD line);
+    virtual bool GetLabelValue64(DWORD label, uint64_t& value, LONG stateOffset, DWORD line);
+    virtual bool GetLabelValue128(DWORD label, int64_t& first, int64_t& second, LONG stateOffset, DWORD line);
+    virtual bool GetLabelValue128(DWORD label, uint64_t& first, uint64_t& second, LONG stateOffset, DWORD line);
+    virtual bool SetLabelText(DWORD label, const CString& text, DWORD line);
+    virtual bool SetLabelValue8(DWORD label, int8_t value, LONG stateOffset, DWORD line);
+    virtual bool SetLabelValue8(DWORD label, uint8_t value, LONG stateOffset, DWORD line);
+    virtual bool SetLabelValue16(DWORD label, int16_t value, LONG stateOffset, DWORD line);
+    virtual bool SetLabelValue16(DWORD label, uint16_t value, LONG stateOffset, DWORD line);
+    virtual bool SetLabelValue32(DWORD label, int32_t value, LONG stateOffset, DWORD line);
+    virtual bool SetLabelValue32(DWORD label, uint32_t value, LONG stateOffset, DWORD line);
+    virtual bool SetLabelValue64(DWORD label, int64_t value, LONG stateOffset, DWORD line);
+    virtual bool SetLabelValue64(DWORD label, uint64_t value, LONG stateOffset, DWORD line);
+    virtual bool SetLabelValue128(DWORD label, int64_t first, int64_t second, LONG stateOffset, DWORD line);
+    virtual bool SetLabelValue128(DWORD label, uint64_t first, uint64_t second, LONG stateOffset, DWORD line);
+    virtual bool SetNamedBool(const CString& name, bool value);
+    virtual bool SetNamedValue64(const CString& name, int64_t value);
+    virtual bool SetNamedValue64(const CString& name, uint64_t value);
+    virtual bool SetNamedValue32(const CString& name, int32_t value);
+    virtual bool SetNamedValue32(const CString& name, uint32_t value);
+    virtual bool SetNamedString(const CString& name, const CString& value);
+    virtual bool GetNamedBool(const CString& name, bool& value);
+    virtual bool GetNamedValue64(const CString& name, int64_t& value);
+    virtual bool GetNamedValue64(const CString& name, uint64_t& value);
+    virtual bool GetNamedValue32(const CString& name, int32_t& value);
+    virtual bool GetNamedValue32(const CString& name, uint32_t& value);
+    virtual bool GetNamedString(const CString& name, CString& value);
+
+    // Driven by the connection object.
+    virtual bool OnConnect() = 0;
+    virtual void OnDisconnect() = 0; // the add-in deletes itself
+    virtual void ShowProperties() = 0;
+    virtual void DecodeState() = 0;
+    virtual void OnMenuCommand(DWORD menuHandle) = 0;
+    virtual void SetInstanceName(const CString& name) = 0;
+    virtual bool SaveSetup() = 0;
+    virtual bool RestoreSetup() = 0;
+    virtual void QueryDefault(DWORD w1, DWORD w2, DWORD w3, DWORD w4, DWORD w5, DWORD w6, DWORD& value);
+
+    // The remaining host methods.
+    bool Method3(DWORD& word);
+    bool GetInstanceName(const CString& currentName, CString& name);
+    bool SetConnectFlag(bool flag);
+    bool CreateMenuItem(const CString& itemText, DWORD& menuHandle);
+    bool Method7(const CString& text);
+    bool AttachLabel(const CString& labelName, BYTE flag, DWORD* label, DWORD* word, DWORD* channels, bool& boolean);
+    bool CreateLabel(const CString& labelName, DWORD kind, const CString& text, BYTE flag, DWORD code, DWORD word1,
+                     DWORD word2, DWORD* label);
+    bool CreateLabel(const CString& labelName, DWORD kind, DWORD* label);
+    bool Method10(DWORD label, ULONGLONG w1, ULONGLONG w2, ULONGLONG w3, ULONGLONG w4, CString& text);
+    bool AddLabelSymbol(DWORD label, const CString& symbolName, DWORD word, ULONGLONG w1, ULONGLONG w2, ULONGLONG w3,
+                        ULONGLONG w4);
+    bool Method12(DWORD label, const CString& symbolName, DWORD word, ULONGLONG w1, ULONGLONG w2, ULONGLONG w3,
+                  ULONGLONG w4);
+    bool ReleaseLabel(DWORD label);
+    bool Method14(DWORD w1, DWORD w2, DWORD w3);
+    bool Method26(DWORD w1, BYTE b1, BYTE b2, BYTE b3, BYTE b4, BYTE b5, DWORD w2, BYTE b6, DWORD w3, BYTE b7,
+                  DWORD w4, DWORD w5);
+    bool Method27(DWORD label, BYTE flag, LONG stateOffset, DWORD line);
+    bool Method28(DWORD label, BYTE flag, LONG stateOffset, DWORD line);
+    bool Method29(DWORD label, BYTE flag, LONG stateOffset, DWORD line);
+    bool SetLabelValueValid(DWORD label, bool valid, LONG stateOffset, DWORD line);
+    bool Method31(DWORD label, DWORD word, LONG stateOffset, DWORD line);
+    bool SetLabelValueWidth(DWORD label, DWORD width, LONG stateOffset, DWORD line);
+    bool Method33(DWORD label, BYTE flag, LONG stateOffset, DWORD line);
+    bool AddLine();
+    bool Method35(DWORD w1, DWORD w2);
+    bool Method36(DWORD w1, DWORD w2);
+    bool NotifySetupChanged();
+    bool ReportMessage(DWORD kind, DWORD word, const CString& text);
+    bool ReportMessage(DWORD kind, const CString& text);
+    bool BeginProgress(const CString& text, LONG minimum, LONG maximum, DWORD word);
+    bool SetProgress(LONG position);
+    bool EndProgress();
+    bool SetConnectOption(DWORD word);
+    bool Method51(const CString& text);
+    bool IsConnected() const { return m_link->connected; }
+
+private:
+    qxAnalysisSystemLink* m_link;
+};
+
+class CqxAnalysisAddInBase2 : public CqxAnalysisAddInBase
+{
+public:
+    explicit CqxAnalysisAddInBase2(CqxAnalysisSystemConnection2* connection);
+    ~CqxAnalysisAddInBase2() override;
+
+    using CqxAnalysisAddInBase::GetLabelValue128;
+    using CqxAnalysisAddInBase::GetLabelValue16;
+    using CqxAnalysisAddInBase::GetLabelValue32;
+    using CqxAnalysisAddInBase::GetLabelValue64;
+    using CqxAnalysisAddInBase::GetLabelValue8;
+    using CqxAnalysisAddInBase::GetNamedValue32;
+    using CqxAnalysisAddInBase::GetNamedValue64;
+    using CqxAnalysisAddInBase::SetLabelValue128;
+    using CqxAnalysisAddInBase::SetLabelValue16;
+    using CqxAnalysisAddInBase::SetLabelValue32;
+    using CqxAnalysisAddInBase::SetLabelValue64;
+    using CqxAnalysisAddInBase::SetLabelValue8;
+    using CqxAnalysisAddInBase::SetNamedValue32;
+    using CqxAnalysisAddInBase::SetNamedValue64;
+
+    // Form (a), routed to IqxAnalysisSystem2 when the host offered it at connect time.
+    bool GetLabelValue8(DWORD label, int8_t& value, LONG stateOffset, DWORD line) override;
+    bool GetLabelValue16(DWORD label, int16_t& value, LONG stateOffset, DWORD line) override;
+    bool GetLabelValue32(DWORD label, int32_t& value, LONG stateOffset, DWORD line) override;
+    bool GetLabelValue64(DWORD label, int64_t& value, LONG stateOffset, DWORD line) override;
+    bool GetLabelValue128(DWORD label, int64_t& first, int64_t& second, LONG stateOffset, DWORD line) override;
+    bool SetLabelValue8(DWORD label, int8_t value, LONG stateOffset, DWORD line) override;
+    bool SetLabelValue16(DWORD label, int16_t value, LONG stateOffset, DWORD line) override;
+    bool SetLabelValue32(DWORD label, int32_t value, LONG stateOffset, DWORD line) override;
+    bool SetLabelValue64(DWORD label, int64_t value, LONG stateOffset, DWORD line) override;
+    bool SetLabelValue128(DWORD label, int64_t first, int64_t second, LONG stateOffset, DWORD line) override;
+    bool SetNamedValue64(const CString& name, int64_t value) override;
+    bool SetNamedValue32(const CString& name, int32_t value) override;
+    bool GetNamedValue64(const CString& name, int64_t& value) override;
+    bool GetNamedValue32(const CString& name, int32_t& value) override;
+
+    virtual bool SetProperties(const CString& xml) = 0;
+    virtual bool ProcessRequest(const CString& first, const CString& second) = 0;
+    virtual bool Query(const CString& queryName, CString& answer) = 0;
+
+    bool GetStringList(std::vector<CString>& list);
+    bool Method4(DWORD w1, DWORD w2);
+    bool Method5(DWORD w1, DWORD w2, DWORD w3, DWORD& word);
+    bool Method6(DWORD w1, DWORD w2, DWORD w3, DWORD w4);
+    bool IsV2Connected() const { return m_link2->connected; }
+
+private:
+    // The IqxAnalysisSystem2 connection, only when the host offered it.
+    CqxAnalysisSystemConnection2* Host2() const { return m_link2->connected ? m_link2->connection : nullptr; }
+
+    qxAnalysisSystemLink2* m_link2;
+};

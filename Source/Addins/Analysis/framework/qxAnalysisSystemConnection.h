@@ -1,0 +1,171 @@
+// The connection object: the host's view of one add-in instance (IqxAnalysisAddIn and
+// IqxAnalysisAddIn2), and the add-in's way to the host (one wrapper per host method).
+#pragma once
+
+#include "qxAnalysisInterfaces.h"
+
+#include <platform/cstring.h>
+
+#include <vector>
+
+class CqxAnalysisAddInBase2;
+
+struct qxAnalysisConnectionState
+{
+    LONG referenceCount;
+    IqxAnalysisSystem* host;
+    CqxAnalysisAddInBase2* addIn;
+};
+
+struct qxAnalysisConnectionState2
+{
+    IqxAnalysisSystem2* host2;
+    CqxAnalysisAddInBase2* addIn;
+};
+
+class CqxAnalysisSystemConnection : public IqxAnalysisAddIn
+{
+public:
+    CqxAnalysisSystemConnection();
+    virtual ~CqxAnalysisSystemConnection();
+    CqxAnalysisSystemConnection(const CqxAnalysisSystemConnection&) = delete;
+    CqxAnalysisSystemConnection& operator=(const CqxAnalysisSystemConnection&) = delete;
+
+    // IUnknown
+    STDMETHOD(QueryInterface)(REFIID riid, void** ppvObject) override;
+    STDMETHOD_(ULONG, AddRef)() override;
+    STDMETHOD_(ULONG, Release)() override;
+    // IqxAnalysisAddIn
+    STDMETHOD(Connect)(LONG* result, IUnknown* host) override;
+    STDMETHOD(ShowProperties)() override;
+    STDMETHOD(DecodeState)() override;
+    STDMETHOD(Disconnect)() override;
+    STDMETHOD(OnMenuCommand)(DWORD menuHandle) override;
+    STDMETHOD(SetInstanceName)(BSTR name) override;
+    STDMETHOD(SaveSetup)(LONG* result) override;
+    STDMETHOD(ConnectAndRestore)(LONG* result, IUnknown* host) override;
+
+    bool IsConnected() const { return m_state && m_state->host; }
+
+    // Wrappers of IqxAnalysisSystem, one per method, named after it.
+    bool Method3(DWORD& word);
+    bool GetInstanceName(const CString& currentName, CString& name);
+    bool SetConnectFlag(BYTE flag);
+    bool CreateMenuItem(const CString& itemText, DWORD& menuHandle);
+    bool Method7(const CString& text);
+    bool AttachLabel(const CString& labelName, BYTE flag, DWORD* label, DWORD* word, DWORD* channels, bool& boolean);
+    bool CreateLabel(const CString& labelName, DWORD kind, const CString& text, BYTE flag, DWORD code, DWORD word1,
+                     DWORD word2, DWORD* label);
+    bool CreateLabel(const CString& labelName, DWORD kind, DWORD* label);
+    bool Method10(DWORD label, ULONGLONG w1, ULONGLONG w2, ULONGLONG w3, ULONGLONG w4, CString& text);
+    bool AddLabelSymbol(DWORD label, const CString& symbolName, DWORD word, ULONGLONG w1, ULONGLONG w2, ULONGLONG w3,
+                        ULONGLONG w4);
+    bool Method12(DWORD label, const CString& symbolName, DWORD word, ULONGLONG w1, ULONGLONG w2, ULONGLONG w3,
+                  ULONGLONG w4);
+    bool ReleaseLabel(DWORD label);
+    bool Method14(DWORD w1, DWORD w2, DWORD w3);
+    bool GetLabelValue128(DWORD label, ULONGLONG* first, ULONGLONG* second, LONG stateOffset, DWORD line);
+    bool GetLabelValue64(DWORD label, ULONGLONG* value, LONG stateOffset, DWORD line);
+    bool GetLabelValue32(DWORD label, DWORD* value, LONG stateOffset, DWORD line);
+    bool GetLabelValue16(DWORD label, WORD* value, LONG stateOffset, DWORD line);
+    bool GetLabelValue8(DWORD label, BYTE* value, LONG stateOffset, DWORD line);
+    bool SetLabelValue128(DWORD label, ULONGLONG first, ULONGLONG second, LONG stateOffset, DWORD line);
+    bool SetLabelValue64(DWORD label, ULONGLONG value, LONG stateOffset, DWORD line);
+    bool SetLabelValue32(DWORD label, DWORD value, LONG stateOffset, DWORD line);
+    bool SetLabelValue16(DWORD label, WORD value, LONG stateOffset, DWORD line);
+    bool SetLabelValue8(DWORD label, BYTE value, LONG stateOffset, DWORD line);
+    bool SetLabelText(DWORD label, const CString& text, DWORD line);
+    bool Method26(DWORD w1, BYTE b1, BYTE b2, BYTE b3, BYTE b4, BYTE b5, DWORD w2, BYTE b6, DWORD w3, BYTE b7,
+                  DWORD w4, DWORD w5);
+    bool Method27(DWORD label, BYTE flag, LONG stateOffset, DWORD line);
+    bool Method28(DWORD label, BYTE flag, LONG stateOffset, DWORD line);
+    bool Method29(DWORD label, BYTE flag, LONG stateOffset, DWORD line);
+    bool SetLabelValueValid(DWORD label, BYTE valid, LONG stateOffset, DWORD line);
+    bool Method31(DWORD label, DWORD word, LONG stateOffset, DWORD line);
+    bool SetLabelValueWidth(DWORD label, DWORD width, LONG stateOffset, DWORD line);
+    bool Method33(DWORD label, BYTE flag, LONG stateOffset, DWORD line);
+    bool AddLine();
+    bool Method35(DWORD w1, DWORD w2);
+    bool Method36(DWORD w1, DWORD w2);
+    bool NotifySetupChanged();
+    bool ReportMessage(DWORD kind, DWORD word, const CString& text);
+    bool BeginProgress(const CString& text, LONG minimum, LONG maximum, DWORD word);
+    bool SetProgress(LONG position);
+    bool EndProgress();
+    bool SetNamedString(const CString& name, const CString& value);
+    bool SetNamedValue32(const CString& name, DWORD value);
+    bool SetNamedValue64(const CString& name, ULONGLONG value);
+    bool SetNamedBool(const CString& name, BYTE value);
+    bool GetNamedString(const CString& name, CString& value);
+    bool GetNamedValue32(const CString& name, DWORD& value);
+    bool GetNamedValue64(const CString& name, ULONGLONG* value);
+    bool GetNamedBool(const CString& name, bool& value);
+    bool SetConnectOption(DWORD word);
+    bool Method51(const CString& text);
+
+protected:
+    // The connect sequence shared by Connect and ConnectAndRestore.
+    HRESULT ConnectHost(LONG* result, IUnknown* host, bool restore);
+    // Forwards a host call only to a connected add-in (0 result otherwise).
+    CqxAnalysisAddInBase2* AddIn() const { return m_state ? m_state->addIn : nullptr; }
+
+    qxAnalysisConnectionState* m_state;
+};
+
+class CqxAnalysisSystemConnection2 : public CqxAnalysisSystemConnection, public IqxAnalysisAddIn2
+{
+public:
+    CqxAnalysisSystemConnection2();
+    ~CqxAnalysisSystemConnection2() override;
+
+    // IUnknown, for both interfaces
+    STDMETHOD(QueryInterface)(REFIID riid, void** ppvObject) override;
+    STDMETHOD_(ULONG, AddRef)() override;
+    STDMETHOD_(ULONG, Release)() override;
+    // IqxAnalysisAddIn
+    STDMETHOD(Connect)(LONG* result, IUnknown* host) override;
+    STDMETHOD(Disconnect)() override;
+    STDMETHOD(ConnectAndRestore)(LONG* result, IUnknown* host) override;
+    // IqxAnalysisAddIn2
+    STDMETHOD(SetProperties)(LONG* result, BSTR xml) override;
+    STDMETHOD(ProcessRequest)(LONG* result, BSTR first, BSTR second) override;
+    STDMETHOD(Query)(LONG* result, BSTR queryName, BSTR* answer) override;
+
+    bool IsV2Connected() const { return m_state2 && m_state2->host2; }
+
+    // Wrappers of IqxAnalysisSystem2.
+    bool GetStringList(std::vector<CString>& list);
+    bool Method4(DWORD w1, DWORD w2);
+    bool Method5(DWORD w1, DWORD w2, DWORD w3, DWORD& word);
+    bool Method6(DWORD w1, DWORD w2, DWORD w3, DWORD w4);
+    bool GetLabelValue128(DWORD label, ULONGLONG* first, ULONGLONG* second, LONG stateOffset, DWORD line);
+    bool GetLabelValue64(DWORD label, ULONGLONG* value, LONG stateOffset, DWORD line);
+    bool GetLabelValue32(DWORD label, DWORD* value, LONG stateOffset, DWORD line);
+    bool GetLabelValue16(DWORD label, WORD* value, LONG stateOffset, DWORD line);
+    bool GetLabelValue8(DWORD label, BYTE* value, LONG stateOffset, DWORD line);
+    bool SetLabelValue128(DWORD label, ULONGLONG first, ULONGLONG second, LONG stateOffset, DWORD line);
+    bool SetLabelValue64(DWORD label, ULONGLONG value, LONG stateOffset, DWORD line);
+    bool SetLabelValue32(DWORD label, DWORD value, LONG stateOffset, DWORD line);
+    bool SetLabelValue16(DWORD label, WORD value, LONG stateOffset, DWORD line);
+    bool SetLabelValue8(DWORD label, BYTE value, LONG stateOffset, DWORD line);
+    bool SetNamedValue32(const CString& name, DWORD value);
+    bool SetNamedValue64(const CString& name, ULONGLONG value);
+    bool GetNamedValue32(const CString& name, DWORD& value);
+    bool GetNamedValue64(const CString& name, ULONGLONG* value);
+
+private:
+    HRESULT ConnectAndRestore2(LONG* result, IUnknown* host, bool restore);
+    void DisconnectAll();
+
+    qxAnalysisConnectionState2* m_state2;
+};
+
+// Supplied by each deliverable: its class id and the add-in class a connect creates.
+const CLSID& GetAddInClassId();
+CqxAnalysisAddInBase2* CreateAddInObject(CqxAnalysisSystemConnection2* connection);
+
+// The server-wide count of live objects and locks.
+void AddServerReference();
+LONG ReleaseServerReference();
+bool IsServerInUse();
+bool CanUnloadServer();

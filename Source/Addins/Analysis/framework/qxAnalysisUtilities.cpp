@@ -1,0 +1,171 @@
+#include "qxAnalysisUtilities.h"
+#include "qxAnalysisAddInBase.h"
+
+#include <platform/htmlhelp.h>
+
+void Add128(const uint64_t& highA, const uint64_t& lowA, const uint64_t& highB, const uint64_t& lowB,
+            uint64_t& highResult, uint64_t& lowResult)
+{
+    uint64_t low = lowA + lowB;
+    uint64_t high = highA + highB + (low < lowB ? 1 : 0);
+    lowResult = low;
+    highResult = high;
+}
+
+void Subtract128(const uint64_t& highA, const uint64_t& lowA, const uint64_t& highB, const uint64_t& lowB,
+                 uint64_t& highResult, uint64_t& lowResult)
+{
+    uint64_t low = lowA - lowB;
+    uint64_t high = highA - highB - (low > lowA ? 1 : 0);
+    lowResult = low;
+    highResult = high;
+}
+
+bool ParseRadixValue(const CString& text, uint64_t& value)
+{
+    if (text.IsEmpty())
+        return false;
+    const WCHAR* digits = text.GetString() + 1;
+    switch (text.GetAt(0))
+    {
+    case u'b':
+    {
+        int count = text.GetLength() - 1;
+        uint64_t v = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            int bit = count - 1 - i;
+            if (digits[i] == u'1' && bit < 64)
+                v |= 1ull << bit;
+        }
+        value = v;
+        return true;
+    }
+    case u'd':
+    {
+        int64_t v = static_cast<int64_t>(value);
+        bool ok = swscanf(digits, u"%I64d", &v) == 1;
+        value = static_cast<uint64_t>(v);
+        return ok;
+    }
+    case u'h':
+        return swscanf(digits, u"%I64x", &value) == 1;
+    case u'o':
+        return swscanf(digits, u"%I64o", &value) == 1;
+    case u'u':
+        return swscanf(digits, u"%I64u", &value) == 1;
+    default:
+        return false;
+    }
+}
+
+namespace
+{
+template <typename T> bool ParseNarrow(const CString& text, T& value)
+{
+    uint64_t wide = value;
+    bool ok = ParseRadixValue(text, wide);
+    value = static_cast<T>(wide);
+    return ok;
+}
+} // namespace
+
+bool ParseRadixValue(const CString& text, uint32_t& value) { return ParseNarrow(text, value); }
+bool ParseRadixValue(const CString& text, uint16_t& value) { return ParseNarrow(text, value); }
+bool ParseRadixValue(const CString& text, uint8_t& value) { return ParseNarrow(text, value); }
+
+bool FormatRadixValue(uint64_t value, uint8_t bits, uint8_t radix, CString& text)
+{
+    text.Empty();
+    switch (radix)
+    {
+    case RADIX_BINARY:
+        text = u"b";
+        for (int bit = bits - 1; bit >= 0; --bit)
+            text += (bit < 64 && ((value >> bit) & 1)) ? u'1' : u'0';
+        return true;
+    case RADIX_OCTAL:
+        text.Format(u"%c%0*I64o", u'o', (bits + 2) / 3, value);
+        return true;
+    case RADIX_SIGNED_DECIMAL:
+        text.Format(u"%c%I64d", u'd', static_cast<int64_t>(value));
+        return true;
+    case RADIX_UNSIGNED_DECIMAL:
+        text.Format(u"%c%I64u", u'u', value);
+        return true;
+    case RADIX_HEXADECIMAL:
+        text.Format(u"%c%0*I64x", u'h', (bits + 3) / 4, value);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool FormatRadixValue64(uint64_t value, uint8_t radix, CString& text) { return FormatRadixValue(value, 64, radix, text); }
+bool FormatRadixValue32(uint32_t value, uint8_t radix, CString& text) { return FormatRadixValue(value, 32, radix, text); }
+bool FormatRadixValue16(uint16_t value, uint8_t radix, CString& text) { return FormatRadixValue(value, 16, radix, text); }
+bool FormatRadixValue8(uint8_t value, uint8_t radix, CString& text) { return FormatRadixValue(value, 8, radix, text); }
+
+CString GuidToString(const GUID& guid)
+{
+    CString text;
+    text.Format(u"{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", guid.Data1, guid.Data2, guid.Data3,
+                guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5],
+                guid.Data4[6], guid.Data4[7]);
+    return text;
+}
+
+bool ReadRegistryString(HKEY root, const CString& subKey, const CString& valueName, CString& text)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, subKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    WCHAR buffer[261];
+    DWORD size = sizeof buffer;
+    LONG status = RegQueryValueExW(key, valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS)
+        return false;
+    // A value stored without a terminator ends at the buffer's end or at its own size.
+    int length = 0;
+    int limit = static_cast<int>(size / sizeof(WCHAR));
+    while (length < limit && buffer[length])
+        ++length;
+    text = CString(buffer, length);
+    return true;
+}
+
+CString GetHelpFilePath(const CString& classIdText)
+{
+    CString subKey = CString(u"CLSID") + u"\\" + classIdText + u"\\" + u"HelpFileName";
+    CString path;
+    if (!ReadRegistryString(HKEY_CLASSES_ROOT, subKey, CString(), path))
+        return CString();
+    return path;
+}
+
+bool FileExists(const CString& path)
+{
+    CFileStatus status;
+    return CFile::GetStatus(path, status);
+}
+
+void ShowHtmlHelpTopic(const CString& topic) { HtmlHelpW(nullptr, topic, HH_DISPLAY_TOPIC, 0); }
+
+void ShowHelp(CqxAnalysisAddInBase& addIn, const GUID& classId, const CString& topic)
+{
+    CString helpFile = GetHelpFilePath(GuidToString(classId));
+    if (helpFile.IsEmpty())
+    {
+        addIn.ReportMessage(1, u"Help file information not found in registry\nCan not display help\n");
+        return;
+    }
+    if (!FileExists(helpFile))
+    {
+        addIn.ReportMessage(1, u"Help file not found, can not display help\n\n");
+        return;
+    }
+    CString text;
+    text.Format(u"%s::/%s", helpFile.GetString(), topic.GetString());
+    ShowHtmlHelpTopic(text);
+}

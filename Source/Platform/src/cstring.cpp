@@ -1,0 +1,106 @@
+#include "platform/cstring.h"
+#include "platform/wcrt.h"
+
+int CString::CompareNoCase(const WCHAR* psz) const
+{
+    const WCHAR* a = m_str.c_str();
+    const WCHAR* b = psz ? psz : u"";
+    for (;; ++a, ++b)
+    {
+        WCHAR ca = towupper(*a);
+        WCHAR cb = towupper(*b);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        if (!ca)
+            return 0;
+    }
+}
+
+CString& CString::MakeUpper()
+{
+    for (auto& ch : m_str)
+        ch = towupper(ch);
+    return *this;
+}
+
+CString& CString::MakeLower()
+{
+    for (auto& ch : m_str)
+        ch = towlower(ch);
+    return *this;
+}
+
+namespace
+{
+bool IsBlank(WCHAR ch) { return ch == u' ' || (ch >= u'\t' && ch <= u'\r'); }
+} // namespace
+
+CString& CString::TrimLeft()
+{
+    size_t i = 0;
+    while (i < m_str.size() && IsBlank(m_str[i]))
+        ++i;
+    m_str.erase(0, i);
+    return *this;
+}
+
+CString& CString::TrimRight()
+{
+    size_t n = m_str.size();
+    while (n > 0 && IsBlank(m_str[n - 1]))
+        --n;
+    m_str.resize(n);
+    return *this;
+}
+
+CString& CString::Trim()
+{
+    TrimRight();
+    return TrimLeft();
+}
+
+int CString::Replace(const WCHAR* oldText, const WCHAR* newText)
+{
+    if (!oldText || !*oldText)
+        return 0;
+    std::u16string from(oldText);
+    std::u16string to(newText ? newText : u"");
+    int count = 0;
+    for (size_t pos = 0; (pos = m_str.find(from, pos)) != std::u16string::npos; pos += to.size())
+    {
+        m_str.replace(pos, from.size(), to);
+        ++count;
+    }
+    return count;
+}
+
+int CString::Replace(WCHAR oldCh, WCHAR newCh)
+{
+    int count = 0;
+    for (auto& ch : m_str)
+    {
+        if (ch == oldCh)
+        {
+            ch = newCh;
+            ++count;
+        }
+    }
+    return count;
+}
+
+int CString::Insert(int index, const WCHAR* psz)
+{
+    size_t at = Clamp(index);
+    if (psz)
+        m_str.insert(at, psz);
+    return GetLength();
+}
+
+int CString::Delete(int index, int count)
+{
+    if (index < 0)
+        index = 0;
+    if (count > 0 && index < GetLength())
+        m_str.erase(static_cast<size_t>(index), static_cast<size_t>(count));
+    return GetLength();
+}

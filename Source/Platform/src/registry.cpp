@@ -1,0 +1,328 @@
+// Registry keys read from a registry-editor export: header line, [KEY] sections, @="..." and
+// "name"="..." strings with \\ and \" escapes, dword:XXXXXXXX values; UTF-8 or UTF-16 with a
+// byte-order mark; LF or CRLF. Parsed on every open: the file is small and may change between tests.
+
+#include "platform/registry.h"
+#include "platform/unicode.h"
+#include "platform/wcrt.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct Value
+{
+    DWORD type;
+    std::vector<BYTE> data;
+};
+
+struct Key
+{
+    std::u16string path; // upper-cased full path, e.g. HKEY_CLASSES_ROOT\CLSID\{...}
+    std::map<std::u16string, Value> values; // upper-cased name; "" is the default value
+};
+
+std::u16string Upper(std::u16string s)
+{
+    for (auto& c : s)
+        c = towupper(c);
+    return s;
+}
+
+const char16_t* RootName(HKEY root)
+{
+    if (root == HKEY_CLASSES_ROOT)
+        return u"HKEY_CLASSES_ROOT";
+    if (root == HKEY_CURRENT_USER)
+        return u"HKEY_CURRENT_USER";
+    if (root == HKEY_LOCAL_MACHINE)
+        return u"HKEY_LOCAL_MACHINE";
+    return nullptr;
+}
+
+bool IsRoot(HKEY key) { return RootName(key) != nullptr; }
+
+std::optional<std::u16string> ReadText(const std::string& file, std::string& error)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+    {
+        error = "cannot open the file";
+        return std::nullopt;
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    std::string raw = bytes.str();
+    if (raw.size() >= 2 && static_cast<unsigned char>(raw[0]) == 0xFF && static_cast<unsigned char>(raw[1]) == 0xFE)
+    {
+        std::u16string text;
+        for (size_t i = 2; i + 1 < raw.size(); i += 2)
+            text += static_cast<char16_t>(static_cast<unsigned char>(raw[i]) |
+                                          (static_cast<unsigned char>(raw[i + 1]) << 8));
+        return text;
+    }
+    if (raw.size() >= 3 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        raw.erase(0, 3);
+    return Utf8ToUtf16(raw);
+}
+
+// Reads a quoted string starting at text[pos] == '"'; pos ends after the closing quote.
+bool ReadQuoted(const std::u16string& text, size_t& pos, std::u16string& out)
+{
+    ++pos;
+    out.clear();
+    while (pos < text.size())
+    {
+        char16_t c = text[pos++];
+        if (c == u'"')
+            return true;
+        if (c == u'\\' && pos < text.size() && (text[pos] == u'\\' || text[pos] == u'"'))
+            c = text[pos++];
+        out += c;
+    }
+    return false;
+}
+
+bool Parse(const std::string& file, std::vector<Key>& keys, std::string& error, int& errorLine)
+{
+    std::optional<std::u16string> text = ReadText(file, error);
+    errorLine = 0;
+    if (!text)
+        return false;
+    std::vector<std::u16string> lines;
+    {
+        std::u16string line;
+        for (char16_t c : *text)
+        {
+            if (c == u'\n')
+            {
+                if (!line.empty() && line.back() == u'\r')
+                    line.pop_back();
+                lines.push_back(line);
+                line.clear();
+            }
+            else
+            {
+                line += c;
+            }
+        }
+        if (!line.empty())
+            lines.push_back(line);
+    }
+    size_t first = 0;
+    while (first < lines.size() && lines[first].empty())
+        ++first;
+    if (first == lines.size() ||
+        (lines[first] != u"Windows Registry Editor Version 5.00" && lines[first] != u"REGEDIT4"))
+    {
+        error = "missing header \"Windows Registry Editor Version 5.00\"";
+        errorLine = static_cast<int>(first + 1);
+        return false;
+    }
+    Key* current = nullptr;
+    for (size_t i = first + 1; i < lines.size(); ++i)
+    {
+        const std::u16string& line = lines[i];
+        errorLine = static_cast<int>(i + 1);
+        if (line.empty() || line[0] == u';')
+            continue;
+        if (line[0] == u'[')
+        {
+            if (line.back() != u']' || line.size() < 3)
+            {
+                error = "unterminated key name";
+                return false;
+            }
+            if (line[1] == u'-')
+            {
+                current = nullptr; // a deletion: nothing to read
+                continue;
+            }
+            keys.push_back({Upper(line.substr(1, line.size() - 2)), {}});
+            current = &keys.back();
+            continue;
+        }
+        if (!current)
+        {
+            error = "value outside a key";
+            return false;
+        }
+        size_t pos = 0;
+        std::u16string name;
+        if (line[0] == u'@')
+        {
+            pos = 1;
+        }
+        else if (line[0] == u'"')
+        {
+            if (!ReadQuoted(line, pos, name))
+            {
+                error = "unterminated value name";
+                return false;
+            }
+        }
+        else
+        {
+            error = "expected @ or a quoted value name";
+            return false;
+        }
+        if (pos >= line.size() || line[pos] != u'=')
+        {
+            error = "expected = after the value name";
+            return false;
+        }
+        ++pos;
+        Value value;
+        if (pos < line.size() && line[pos] == u'"')
+        {
+            std::u16string s;
+            if (!ReadQuoted(line, pos, s) || pos != line.size())
+            {
+                error = "malformed string value";
+                return false;
+            }
+            value.type = REG_SZ;
+            s += u'\0';
+            value.data.resize(s.size() * 2);
+            for (size_t k = 0; k < s.size(); ++k)
+            {
+                value.data[2 * k] = static_cast<BYTE>(s[k] & 0xFF);
+                value.data[2 * k + 1] = static_cast<BYTE>(s[k] >> 8);
+            }
+        }
+        else if (line.compare(pos, 6, u"dword:") == 0 && line.size() == pos + 14)
+        {
+            std::string digits = Utf16ToUtf8(line.substr(pos + 6));
+            char* end = nullptr;
+            unsigned long v = std::strtoul(digits.c_str(), &end, 16);
+            if (!end || *end)
+            {
+                error = "malformed dword value";
+                return false;
+            }
+            value.type = REG_DWORD;
+            value.data = {static_cast<BYTE>(v), static_cast<BYTE>(v >> 8), static_cast<BYTE>(v >> 16),
+                          static_cast<BYTE>(v >> 24)};
+        }
+        else if (line.compare(pos, 1, u"-") == 0)
+        {
+            continue;
+        }
+        else
+        {
+            // Other kinds (hex:...) are not needed; skip them, continuation lines included.
+            while (!lines[i].empty() && lines[i].back() == u'\\' && i + 1 < lines.size())
+                ++i;
+            continue;
+        }
+        current->values[Upper(name)] = std::move(value);
+    }
+    return true;
+}
+
+struct OpenKey
+{
+    std::u16string path;
+    std::map<std::u16string, Value> values;
+};
+} // namespace
+
+LONG RegOpenKeyExW(HKEY key, const WCHAR* subKey, DWORD, REGSAM, HKEY* result)
+{
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    std::u16string base;
+    if (IsRoot(key))
+        base = RootName(key);
+    else if (key)
+        base = reinterpret_cast<OpenKey*>(key)->path;
+    else
+        return ERROR_INVALID_HANDLE;
+    std::u16string path = Upper(base);
+    if (subKey && *subKey)
+        path += u"\\" + Upper(subKey);
+
+    const char* file = std::getenv("QX_REGISTRY");
+    if (!file || !*file)
+        return ERROR_FILE_NOT_FOUND;
+    std::vector<Key> keys;
+    std::string error;
+    int line = 0;
+    if (!Parse(file, keys, error, line))
+    {
+        if (line > 0)
+            std::fprintf(stderr, "registry: %s:%d: %s\n", file, line, error.c_str());
+        else
+            std::fprintf(stderr, "registry: %s: %s\n", file, error.c_str());
+        return ERROR_FILE_NOT_FOUND;
+    }
+    bool found = false;
+    auto* open = new OpenKey{path, {}};
+    for (const Key& k : keys)
+    {
+        if (k.path == path)
+        {
+            found = true;
+            for (const auto& [name, value] : k.values)
+                open->values[name] = value;
+        }
+        else if (k.path.size() > path.size() && k.path.compare(0, path.size(), path) == 0 &&
+                 k.path[path.size()] == u'\\')
+        {
+            found = true; // a parent of a listed key exists too
+        }
+    }
+    if (!found)
+    {
+        delete open;
+        return ERROR_FILE_NOT_FOUND;
+    }
+    *result = reinterpret_cast<HKEY>(open);
+    return ERROR_SUCCESS;
+}
+
+LONG RegQueryValueExW(HKEY key, const WCHAR* valueName, DWORD*, DWORD* type, BYTE* data, DWORD* dataSize)
+{
+    if (!key || IsRoot(key))
+        return ERROR_INVALID_HANDLE;
+    const auto* open = reinterpret_cast<const OpenKey*>(key);
+    auto it = open->values.find(Upper(valueName ? valueName : u""));
+    if (it == open->values.end())
+        return ERROR_FILE_NOT_FOUND;
+    const Value& v = it->second;
+    if (type)
+        *type = v.type;
+    DWORD needed = static_cast<DWORD>(v.data.size());
+    if (!data)
+    {
+        if (dataSize)
+            *dataSize = needed;
+        return ERROR_SUCCESS;
+    }
+    if (!dataSize)
+        return ERROR_INVALID_PARAMETER;
+    if (*dataSize < needed)
+    {
+        *dataSize = needed;
+        return ERROR_MORE_DATA;
+    }
+    std::memcpy(data, v.data.data(), needed);
+    *dataSize = needed;
+    return ERROR_SUCCESS;
+}
+
+LONG RegCloseKey(HKEY key)
+{
+    if (!key || IsRoot(key))
+        return ERROR_INVALID_HANDLE;
+    delete reinterpret_cast<OpenKey*>(key);
+    return ERROR_SUCCESS;
+}
