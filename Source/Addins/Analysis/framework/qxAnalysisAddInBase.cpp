@@ -9,21 +9,24 @@ CqxAnalysisAddInBase::CqxAnalysisAddInBase(CqxAnalysisSystemConnection* connecti
 {
 }
 
-CqxAnalysisAddInBase::~CqxAnalysisAddInBase() { delete m_link; }
+CqxAnalysisAddInBase::~CqxAnalysisAddInBase()
+{
+    delete m_link;
+}
 
 // Every base operation: false without a connection, else the wrapper of the same name.
-#define QX_FORWARD(call)                                                                                           \
-    if (!m_link->connection)                                                                                       \
-        return false;                                                                                              \
+#define QX_FORWARD(call)                                                                                     \
+    if (!m_link->connection)                                                                                 \
+        return false;                                                                                        \
     return m_link->connection->call
 
 // Form (a) reads: through a temporary of the host's type, copied back whatever the result.
-#define QX_FORWARD_READ(HostType, call, value)                                                                     \
-    if (!m_link->connection)                                                                                       \
-        return false;                                                                                              \
-    HostType local = static_cast<HostType>(value);                                                                 \
-    bool ok = m_link->connection->call;                                                                            \
-    value = static_cast<decltype(+value)>(local);                                                                  \
+#define QX_FORWARD_READ(HostType, call, value)                                                               \
+    if (!m_link->connection)                                                                                 \
+        return false;                                                                                        \
+    HostType local = static_cast<HostType>(value);                                                           \
+    bool ok = m_link->connection->call;                                                                      \
+    value = static_cast<decltype(+value)>(local);                                                            \
     return ok
 
 bool CqxAnalysisAddInBase::GetLabelValue8(DWORD label, int8_t& value, LONG stateOffset, DWORD line)
@@ -111,10 +114,11 @@ bool CqxAnalysisAddInBase::SetLabelValue64(DWORD label, uint64_t value, LONG sta
 {
     QX_FORWARD(SetLabelValue64(label, value, stateOffset, line));
 }
-bool CqxAnalysisAddInBase::SetLabelValue128(DWORD label, int64_t first, int64_t second, LONG stateOffset, DWORD line)
+bool CqxAnalysisAddInBase::SetLabelValue128(DWORD label, int64_t first, int64_t second, LONG stateOffset,
+                                            DWORD line)
 {
-    QX_FORWARD(SetLabelValue128(label, static_cast<ULONGLONG>(first), static_cast<ULONGLONG>(second), stateOffset,
-                                line));
+    QX_FORWARD(SetLabelValue128(label, static_cast<ULONGLONG>(first), static_cast<ULONGLONG>(second),
+                                stateOffset, line));
 }
 bool CqxAnalysisAddInBase::SetLabelValue128(DWORD label, uint64_t first, uint64_t second, LONG stateOffset,
                                             DWORD line)
@@ -145,7 +149,10 @@ bool CqxAnalysisAddInBase::SetNamedString(const CString& name, const CString& va
 {
     QX_FORWARD(SetNamedString(name, value));
 }
-bool CqxAnalysisAddInBase::GetNamedBool(const CString& name, bool& value) { QX_FORWARD(GetNamedBool(name, value)); }
+bool CqxAnalysisAddInBase::GetNamedBool(const CString& name, bool& value)
+{
+    QX_FORWARD(GetNamedBool(name, value));
+}
 bool CqxAnalysisAddInBase::GetNamedValue64(const CString& name, int64_t& value)
 {
     QX_FORWARD_READ(ULONGLONG, GetNamedValue64(name, &local), value);
@@ -167,21 +174,33 @@ bool CqxAnalysisAddInBase::GetNamedString(const CString& name, CString& value)
     QX_FORWARD(GetNamedString(name, value));
 }
 
-void CqxAnalysisAddInBase::QueryDefault(DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD& value) { value = 1; }
+void CqxAnalysisAddInBase::QueryDefault(DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD& value)
+{
+    value = 1;
+}
 
-bool CqxAnalysisAddInBase::Method3(DWORD& word) { QX_FORWARD(Method3(word)); }
+bool CqxAnalysisAddInBase::Method3(DWORD& word)
+{
+    QX_FORWARD(Method3(word));
+}
 bool CqxAnalysisAddInBase::GetInstanceName(const CString& currentName, CString& name)
 {
     QX_FORWARD(GetInstanceName(currentName, name));
 }
-bool CqxAnalysisAddInBase::SetConnectFlag(bool flag) { QX_FORWARD(SetConnectFlag(flag ? 1 : 0)); }
+bool CqxAnalysisAddInBase::SetConnectFlag(bool flag)
+{
+    QX_FORWARD(SetConnectFlag(flag ? 1 : 0));
+}
 bool CqxAnalysisAddInBase::CreateMenuItem(const CString& itemText, DWORD& menuHandle)
 {
     QX_FORWARD(CreateMenuItem(itemText, menuHandle));
 }
-bool CqxAnalysisAddInBase::Method7(const CString& text) { QX_FORWARD(Method7(text)); }
-bool CqxAnalysisAddInBase::AttachLabel(const CString& labelName, BYTE flag, DWORD* label, DWORD* word, DWORD* channels,
-                                       bool& boolean)
+bool CqxAnalysisAddInBase::Method7(const CString& text)
+{
+    QX_FORWARD(Method7(text));
+}
+bool CqxAnalysisAddInBase::AttachLabel(const CString& labelName, BYTE flag, DWORD* label, DWORD* word,
+                                       DWORD* channels, bool& boolean)
 {
     QX_FORWARD(AttachLabel(labelName, flag, label, word, channels, boolean));
 }
@@ -204,13 +223,19 @@ bool CqxAnalysisAddInBase::AddLabelSymbol(DWORD label, const CString& symbolName
 {
     QX_FORWARD(AddLabelSymbol(label, symbolName, word, w1, w2, w3, w4));
 }
-bool CqxAnalysisAddInBase::Method12(DWORD label, const CString& symbolName, DWORD word, ULONGLONG w1, ULONGLONG w2,
-                                    ULONGLONG w3, ULONGLONG w4)
+bool CqxAnalysisAddInBase::Method12(DWORD label, const CString& symbolName, DWORD word, ULONGLONG w1,
+                                    ULONGLONG w2, ULONGLONG w3, ULONGLONG w4)
 {
     QX_FORWARD(Method12(label, symbolName, word, w1, w2, w3, w4));
 }
-bool CqxAnalysisAddInBase::ReleaseLabel(DWORD label) { QX_FORWARD(ReleaseLabel(label)); }
-bool CqxAnalysisAddInBase::Method14(DWORD w1, DWORD w2, DWORD w3) { QX_FORWARD(Method14(w1, w2, w3)); }
+bool CqxAnalysisAddInBase::ReleaseLabel(DWORD label)
+{
+    QX_FORWARD(ReleaseLabel(label));
+}
+bool CqxAnalysisAddInBase::Method14(DWORD w1, DWORD w2, DWORD w3)
+{
+    QX_FORWARD(Method14(w1, w2, w3));
+}
 bool CqxAnalysisAddInBase::Method26(DWORD w1, BYTE b1, BYTE b2, BYTE b3, BYTE b4, BYTE b5, DWORD w2, BYTE b6,
                                     DWORD w3, BYTE b7, DWORD w4, DWORD w5)
 {
@@ -244,23 +269,50 @@ bool CqxAnalysisAddInBase::Method33(DWORD label, BYTE flag, LONG stateOffset, DW
 {
     QX_FORWARD(Method33(label, flag, stateOffset, line));
 }
-bool CqxAnalysisAddInBase::AddLine() { QX_FORWARD(AddLine()); }
-bool CqxAnalysisAddInBase::Method35(DWORD w1, DWORD w2) { QX_FORWARD(Method35(w1, w2)); }
-bool CqxAnalysisAddInBase::Method36(DWORD w1, DWORD w2) { QX_FORWARD(Method36(w1, w2)); }
-bool CqxAnalysisAddInBase::NotifySetupChanged() { QX_FORWARD(NotifySetupChanged()); }
+bool CqxAnalysisAddInBase::AddLine()
+{
+    QX_FORWARD(AddLine());
+}
+bool CqxAnalysisAddInBase::Method35(DWORD w1, DWORD w2)
+{
+    QX_FORWARD(Method35(w1, w2));
+}
+bool CqxAnalysisAddInBase::Method36(DWORD w1, DWORD w2)
+{
+    QX_FORWARD(Method36(w1, w2));
+}
+bool CqxAnalysisAddInBase::NotifySetupChanged()
+{
+    QX_FORWARD(NotifySetupChanged());
+}
 bool CqxAnalysisAddInBase::ReportMessage(DWORD kind, DWORD word, const CString& text)
 {
     QX_FORWARD(ReportMessage(kind, word, text));
 }
-bool CqxAnalysisAddInBase::ReportMessage(DWORD kind, const CString& text) { return ReportMessage(kind, 0, text); }
+bool CqxAnalysisAddInBase::ReportMessage(DWORD kind, const CString& text)
+{
+    return ReportMessage(kind, 0, text);
+}
 bool CqxAnalysisAddInBase::BeginProgress(const CString& text, LONG minimum, LONG maximum, DWORD word)
 {
     QX_FORWARD(BeginProgress(text, minimum, maximum, word));
 }
-bool CqxAnalysisAddInBase::SetProgress(LONG position) { QX_FORWARD(SetProgress(position)); }
-bool CqxAnalysisAddInBase::EndProgress() { QX_FORWARD(EndProgress()); }
-bool CqxAnalysisAddInBase::SetConnectOption(DWORD word) { QX_FORWARD(SetConnectOption(word)); }
-bool CqxAnalysisAddInBase::Method51(const CString& text) { QX_FORWARD(Method51(text)); }
+bool CqxAnalysisAddInBase::SetProgress(LONG position)
+{
+    QX_FORWARD(SetProgress(position));
+}
+bool CqxAnalysisAddInBase::EndProgress()
+{
+    QX_FORWARD(EndProgress());
+}
+bool CqxAnalysisAddInBase::SetConnectOption(DWORD word)
+{
+    QX_FORWARD(SetConnectOption(word));
+}
+bool CqxAnalysisAddInBase::Method51(const CString& text)
+{
+    QX_FORWARD(Method51(text));
+}
 
 #undef QX_FORWARD
 
@@ -272,22 +324,25 @@ CqxAnalysisAddInBase2::CqxAnalysisAddInBase2(CqxAnalysisSystemConnection2* conne
 {
 }
 
-CqxAnalysisAddInBase2::~CqxAnalysisAddInBase2() { delete m_link2; }
+CqxAnalysisAddInBase2::~CqxAnalysisAddInBase2()
+{
+    delete m_link2;
+}
 
 // Form (a): IqxAnalysisSystem2 when the host offered it, else the base body (IqxAnalysisSystem).
-#define QX_ROUTE_READ(HostType, base, call, value)                                                                 \
-    CqxAnalysisSystemConnection2* host2 = Host2();                                                                 \
-    if (!host2)                                                                                                    \
-        return base;                                                                                               \
-    HostType local = static_cast<HostType>(value);                                                                 \
-    bool ok = host2->call;                                                                                         \
-    value = static_cast<decltype(+value)>(local);                                                                  \
+#define QX_ROUTE_READ(HostType, base, call, value)                                                           \
+    CqxAnalysisSystemConnection2* host2 = Host2();                                                           \
+    if (!host2)                                                                                              \
+        return base;                                                                                         \
+    HostType local = static_cast<HostType>(value);                                                           \
+    bool ok = host2->call;                                                                                   \
+    value = static_cast<decltype(+value)>(local);                                                            \
     return ok
 
-#define QX_ROUTE(base, call)                                                                                       \
-    CqxAnalysisSystemConnection2* host2 = Host2();                                                                 \
-    if (!host2)                                                                                                    \
-        return base;                                                                                               \
+#define QX_ROUTE(base, call)                                                                                 \
+    CqxAnalysisSystemConnection2* host2 = Host2();                                                           \
+    if (!host2)                                                                                              \
+        return base;                                                                                         \
     return host2->call
 
 bool CqxAnalysisAddInBase2::GetLabelValue8(DWORD label, int8_t& value, LONG stateOffset, DWORD line)
@@ -343,28 +398,32 @@ bool CqxAnalysisAddInBase2::SetLabelValue64(DWORD label, int64_t value, LONG sta
     QX_ROUTE(CqxAnalysisAddInBase::SetLabelValue64(label, value, stateOffset, line),
              SetLabelValue64(label, static_cast<ULONGLONG>(value), stateOffset, line));
 }
-bool CqxAnalysisAddInBase2::SetLabelValue128(DWORD label, int64_t first, int64_t second, LONG stateOffset, DWORD line)
+bool CqxAnalysisAddInBase2::SetLabelValue128(DWORD label, int64_t first, int64_t second, LONG stateOffset,
+                                             DWORD line)
 {
     QX_ROUTE(CqxAnalysisAddInBase::SetLabelValue128(label, first, second, stateOffset, line),
-             SetLabelValue128(label, static_cast<ULONGLONG>(first), static_cast<ULONGLONG>(second), stateOffset,
-                              line));
+             SetLabelValue128(label, static_cast<ULONGLONG>(first), static_cast<ULONGLONG>(second),
+                              stateOffset, line));
 }
 bool CqxAnalysisAddInBase2::SetNamedValue64(const CString& name, int64_t value)
 {
-    QX_ROUTE(CqxAnalysisAddInBase::SetNamedValue64(name, value), SetNamedValue64(name, static_cast<ULONGLONG>(value)));
+    QX_ROUTE(CqxAnalysisAddInBase::SetNamedValue64(name, value),
+             SetNamedValue64(name, static_cast<ULONGLONG>(value)));
 }
 bool CqxAnalysisAddInBase2::SetNamedValue32(const CString& name, int32_t value)
 {
-    QX_ROUTE(CqxAnalysisAddInBase::SetNamedValue32(name, value), SetNamedValue32(name, static_cast<DWORD>(value)));
+    QX_ROUTE(CqxAnalysisAddInBase::SetNamedValue32(name, value),
+             SetNamedValue32(name, static_cast<DWORD>(value)));
 }
 bool CqxAnalysisAddInBase2::GetNamedValue64(const CString& name, int64_t& value)
 {
-    QX_ROUTE_READ(ULONGLONG, CqxAnalysisAddInBase::GetNamedValue64(name, value), GetNamedValue64(name, &local),
-                  value);
+    QX_ROUTE_READ(ULONGLONG, CqxAnalysisAddInBase::GetNamedValue64(name, value),
+                  GetNamedValue64(name, &local), value);
 }
 bool CqxAnalysisAddInBase2::GetNamedValue32(const CString& name, int32_t& value)
 {
-    QX_ROUTE_READ(DWORD, CqxAnalysisAddInBase::GetNamedValue32(name, value), GetNamedValue32(name, local), value);
+    QX_ROUTE_READ(DWORD, CqxAnalysisAddInBase::GetNamedValue32(name, value), GetNamedValue32(name, local),
+                  value);
 }
 
 bool CqxAnalysisAddInBase2::GetStringList(std::vector<CString>& list)

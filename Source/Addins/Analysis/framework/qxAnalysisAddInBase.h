@@ -39,7 +39,8 @@ public:
     virtual bool GetLabelValue64(DWORD label, int64_t& value, LONG stateOffset, DWORD line);
     virtual bool GetLabelValue64(DWORD label, uint64_t& value, LONG stateOffset, DWORD line);
     virtual bool GetLabelValue128(DWORD label, int64_t& first, int64_t& second, LONG stateOffset, DWORD line);
-    virtual bool GetLabelValue128(DWORD label, uint64_t& first, uint64_t& second, LONG stateOffset, DWORD line);
+    virtual bool GetLabelValue128(DWORD label, uint64_t& first, uint64_t& second, LONG stateOffset,
+                                  DWORD line);
     virtual bool SetLabelText(DWORD label, const CString& text, DWORD line);
     virtual bool SetLabelValue8(DWORD label, int8_t value, LONG stateOffset, DWORD line);
     virtual bool SetLabelValue8(DWORD label, uint8_t value, LONG stateOffset, DWORD line);
@@ -81,15 +82,16 @@ public:
     bool SetConnectFlag(bool flag);
     bool CreateMenuItem(const CString& itemText, DWORD& menuHandle);
     bool Method7(const CString& text);
-    bool AttachLabel(const CString& labelName, BYTE flag, DWORD* label, DWORD* word, DWORD* channels, bool& boolean);
-    bool CreateLabel(const CString& labelName, DWORD kind, const CString& text, BYTE flag, DWORD code, DWORD word1,
-                     DWORD word2, DWORD* label);
+    bool AttachLabel(const CString& labelName, BYTE flag, DWORD* label, DWORD* word, DWORD* channels,
+                     bool& boolean);
+    bool CreateLabel(const CString& labelName, DWORD kind, const CString& text, BYTE flag, DWORD code,
+                     DWORD word1, DWORD word2, DWORD* label);
     bool CreateLabel(const CString& labelName, DWORD kind, DWORD* label);
     bool Method10(DWORD label, ULONGLONG w1, ULONGLONG w2, ULONGLONG w3, ULONGLONG w4, CString& text);
-    bool AddLabelSymbol(DWORD label, const CString& symbolName, DWORD word, ULONGLONG w1, ULONGLONG w2, ULONGLONG w3,
-                        ULONGLONG w4);
-    bool Method12(DWORD label, const CString& symbolName, DWORD word, ULONGLONG w1, ULONGLONG w2, ULONGLONG w3,
-                  ULONGLONG w4);
+    bool AddLabelSymbol(DWORD label, const CString& symbolName, DWORD word, ULONGLONG w1, ULONGLONG w2,
+                        ULONGLONG w3, ULONGLONG w4);
+    bool Method12(DWORD label, const CString& symbolName, DWORD word, ULONGLONG w1, ULONGLONG w2,
+                  ULONGLONG w3, ULONGLONG w4);
     bool ReleaseLabel(DWORD label);
     bool Method14(DWORD w1, DWORD w2, DWORD w3);
     bool Method26(DWORD w1, BYTE b1, BYTE b2, BYTE b3, BYTE b4, BYTE b5, DWORD w2, BYTE b6, DWORD w3, BYTE b7,
@@ -144,7 +146,8 @@ public:
     bool GetLabelValue16(DWORD label, int16_t& value, LONG stateOffset, DWORD line) override;
     bool GetLabelValue32(DWORD label, int32_t& value, LONG stateOffset, DWORD line) override;
     bool GetLabelValue64(DWORD label, int64_t& value, LONG stateOffset, DWORD line) override;
-    bool GetLabelValue128(DWORD label, int64_t& first, int64_t& second, LONG stateOffset, DWORD line) override;
+    bool GetLabelValue128(DWORD label, int64_t& first, int64_t& second, LONG stateOffset,
+                          DWORD line) override;
     bool SetLabelValue8(DWORD label, int8_t value, LONG stateOffset, DWORD line) override;
     bool SetLabelValue16(DWORD label, int16_t value, LONG stateOffset, DWORD line) override;
     bool SetLabelValue32(DWORD label, int32_t value, LONG stateOffset, DWORD line) override;

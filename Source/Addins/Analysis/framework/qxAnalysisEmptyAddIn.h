@@ -7,7 +7,10 @@
 class CqxAnalysisEmptyAddIn : public CqxAnalysisAddInBase2
 {
 public:
-    explicit CqxAnalysisEmptyAddIn(CqxAnalysisSystemConnection2* connection) : CqxAnalysisAddInBase2(connection) {}
+    explicit CqxAnalysisEmptyAddIn(CqxAnalysisSystemConnection2* connection)
+        : CqxAnalysisAddInBase2(connection)
+    {
+    }
 
     bool OnConnect() override { return false; }
     void OnDisconnect() override { delete this; }

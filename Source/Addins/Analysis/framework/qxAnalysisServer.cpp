@@ -105,10 +105,22 @@ HRESULT GetClassObject(REFCLSID rclsid, REFIID riid, void** ppv)
 }
 } // namespace
 
-void AddServerReference() { InterlockedIncrement(&g_serverCount); }
-LONG ReleaseServerReference() { return InterlockedDecrement(&g_serverCount); }
-bool IsServerInUse() { return g_serverCount > 0; }
-bool CanUnloadServer() { return g_serverCount < 1; }
+void AddServerReference()
+{
+    InterlockedIncrement(&g_serverCount);
+}
+LONG ReleaseServerReference()
+{
+    return InterlockedDecrement(&g_serverCount);
+}
+bool IsServerInUse()
+{
+    return g_serverCount > 0;
+}
+bool CanUnloadServer()
+{
+    return g_serverCount < 1;
+}
 
 // The library's application object; it overrides nothing.
 class CqxAnalysisAddInApp : public CWinApp
@@ -134,5 +146,11 @@ QX_EXPORT HRESULT DllCanUnloadNow()
 }
 
 // Registration belongs to the host's installation.
-QX_EXPORT HRESULT DllRegisterServer() { return E_FAIL; }
-QX_EXPORT HRESULT DllUnregisterServer() { return E_FAIL; }
+QX_EXPORT HRESULT DllRegisterServer()
+{
+    return E_FAIL;
+}
+QX_EXPORT HRESULT DllUnregisterServer()
+{
+    return E_FAIL;
+}

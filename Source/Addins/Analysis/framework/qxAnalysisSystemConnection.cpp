@@ -15,7 +15,10 @@ CString TakeBstr(BSTR text)
     return copy;
 }
 
-bool Succeeded(HRESULT hr, LONG result) { return SUCCEEDED(hr) && result != 0; }
+bool Succeeded(HRESULT hr, LONG result)
+{
+    return SUCCEEDED(hr) && result != 0;
+}
 } // namespace
 
 // ---------------------------------------------------------------- IqxAnalysisAddIn
@@ -163,11 +166,11 @@ STDMETHODIMP CqxAnalysisSystemConnection::SaveSetup(LONG* result)
 
 // ---------------------------------------------------------------- IqxAnalysisSystem wrappers
 
-#define QX_HOST(call)                                                                                              \
-    if (!m_state || !m_state->host)                                                                                \
-        return false;                                                                                              \
-    LONG result = 0;                                                                                               \
-    HRESULT hr = m_state->host->call;                                                                              \
+#define QX_HOST(call)                                                                                        \
+    if (!m_state || !m_state->host)                                                                          \
+        return false;                                                                                        \
+    LONG result = 0;                                                                                         \
+    HRESULT hr = m_state->host->call;                                                                        \
     return Succeeded(hr, result)
 
 bool CqxAnalysisSystemConnection::Method3(DWORD& word)
@@ -196,7 +199,10 @@ bool CqxAnalysisSystemConnection::GetInstanceName(const CString& currentName, CS
     return ok;
 }
 
-bool CqxAnalysisSystemConnection::SetConnectFlag(BYTE flag) { QX_HOST(SetConnectFlag(&result, flag)); }
+bool CqxAnalysisSystemConnection::SetConnectFlag(BYTE flag)
+{
+    QX_HOST(SetConnectFlag(&result, flag));
+}
 
 bool CqxAnalysisSystemConnection::CreateMenuItem(const CString& itemText, DWORD& menuHandle)
 {
@@ -209,7 +215,10 @@ bool CqxAnalysisSystemConnection::CreateMenuItem(const CString& itemText, DWORD&
     return Succeeded(hr, result);
 }
 
-bool CqxAnalysisSystemConnection::Method7(const CString& text) { QX_HOST(Method7(&result, text.AllocSysString())); }
+bool CqxAnalysisSystemConnection::Method7(const CString& text)
+{
+    QX_HOST(Method7(&result, text.AllocSysString()));
+}
 
 bool CqxAnalysisSystemConnection::AttachLabel(const CString& labelName, BYTE flag, DWORD* label, DWORD* word,
                                               DWORD* channels, bool& boolean)
@@ -218,16 +227,17 @@ bool CqxAnalysisSystemConnection::AttachLabel(const CString& labelName, BYTE fla
         return false;
     LONG result = 0;
     LONG local = boolean ? 1 : 0;
-    HRESULT hr = m_state->host->AttachLabel(&result, labelName.AllocSysString(), flag, label, word, channels, &local);
+    HRESULT hr =
+        m_state->host->AttachLabel(&result, labelName.AllocSysString(), flag, label, word, channels, &local);
     boolean = local == 1;
     return Succeeded(hr, result);
 }
 
-bool CqxAnalysisSystemConnection::CreateLabel(const CString& labelName, DWORD kind, const CString& text, BYTE flag,
-                                              DWORD code, DWORD word1, DWORD word2, DWORD* label)
+bool CqxAnalysisSystemConnection::CreateLabel(const CString& labelName, DWORD kind, const CString& text,
+                                              BYTE flag, DWORD code, DWORD word1, DWORD word2, DWORD* label)
 {
-    QX_HOST(CreateLabel(&result, labelName.AllocSysString(), kind, text.AllocSysString(), flag, code, word1, word2,
-                        label));
+    QX_HOST(CreateLabel(&result, labelName.AllocSysString(), kind, text.AllocSysString(), flag, code, word1,
+                        word2, label));
 }
 
 bool CqxAnalysisSystemConnection::CreateLabel(const CString& labelName, DWORD kind, DWORD* label)
@@ -235,8 +245,8 @@ bool CqxAnalysisSystemConnection::CreateLabel(const CString& labelName, DWORD ki
     return CreateLabel(labelName, kind, CString(), 0, 0, 0xFFFFFFFFu, 0, label);
 }
 
-bool CqxAnalysisSystemConnection::Method10(DWORD label, ULONGLONG w1, ULONGLONG w2, ULONGLONG w3, ULONGLONG w4,
-                                           CString& text)
+bool CqxAnalysisSystemConnection::Method10(DWORD label, ULONGLONG w1, ULONGLONG w2, ULONGLONG w3,
+                                           ULONGLONG w4, CString& text)
 {
     if (!m_state || !m_state->host)
         return false;
@@ -249,8 +259,8 @@ bool CqxAnalysisSystemConnection::Method10(DWORD label, ULONGLONG w1, ULONGLONG 
     return Succeeded(hr, result);
 }
 
-bool CqxAnalysisSystemConnection::AddLabelSymbol(DWORD label, const CString& symbolName, DWORD word, ULONGLONG w1,
-                                                 ULONGLONG w2, ULONGLONG w3, ULONGLONG w4)
+bool CqxAnalysisSystemConnection::AddLabelSymbol(DWORD label, const CString& symbolName, DWORD word,
+                                                 ULONGLONG w1, ULONGLONG w2, ULONGLONG w3, ULONGLONG w4)
 {
     QX_HOST(AddLabelSymbol(&result, label, symbolName.AllocSysString(), word, w1, w2, w3, w4));
 }
@@ -261,9 +271,15 @@ bool CqxAnalysisSystemConnection::Method12(DWORD label, const CString& symbolNam
     QX_HOST(Method12(&result, label, symbolName.AllocSysString(), word, w1, w2, w3, w4));
 }
 
-bool CqxAnalysisSystemConnection::ReleaseLabel(DWORD label) { QX_HOST(ReleaseLabel(&result, label)); }
+bool CqxAnalysisSystemConnection::ReleaseLabel(DWORD label)
+{
+    QX_HOST(ReleaseLabel(&result, label));
+}
 
-bool CqxAnalysisSystemConnection::Method14(DWORD w1, DWORD w2, DWORD w3) { QX_HOST(Method14(&result, w1, w2, w3)); }
+bool CqxAnalysisSystemConnection::Method14(DWORD w1, DWORD w2, DWORD w3)
+{
+    QX_HOST(Method14(&result, w1, w2, w3));
+}
 
 bool CqxAnalysisSystemConnection::GetLabelValue128(DWORD label, ULONGLONG* first, ULONGLONG* second,
                                                    LONG stateOffset, DWORD line)
@@ -291,8 +307,8 @@ bool CqxAnalysisSystemConnection::GetLabelValue8(DWORD label, BYTE* value, LONG 
     QX_HOST(GetLabelValue8(&result, label, value, stateOffset, line));
 }
 
-bool CqxAnalysisSystemConnection::SetLabelValue128(DWORD label, ULONGLONG first, ULONGLONG second, LONG stateOffset,
-                                                   DWORD line)
+bool CqxAnalysisSystemConnection::SetLabelValue128(DWORD label, ULONGLONG first, ULONGLONG second,
+                                                   LONG stateOffset, DWORD line)
 {
     QX_HOST(SetLabelValue128(&result, label, first, second, stateOffset, line));
 }
@@ -322,8 +338,8 @@ bool CqxAnalysisSystemConnection::SetLabelText(DWORD label, const CString& text,
     QX_HOST(SetLabelText(&result, label, text.AllocSysString(), line));
 }
 
-bool CqxAnalysisSystemConnection::Method26(DWORD w1, BYTE b1, BYTE b2, BYTE b3, BYTE b4, BYTE b5, DWORD w2, BYTE b6,
-                                           DWORD w3, BYTE b7, DWORD w4, DWORD w5)
+bool CqxAnalysisSystemConnection::Method26(DWORD w1, BYTE b1, BYTE b2, BYTE b3, BYTE b4, BYTE b5, DWORD w2,
+                                           BYTE b6, DWORD w3, BYTE b7, DWORD w4, DWORD w5)
 {
     QX_HOST(Method26(&result, w1, b1, b2, b3, b4, b5, w2, b6, w3, b7, w4, w5));
 }
@@ -363,10 +379,22 @@ bool CqxAnalysisSystemConnection::Method33(DWORD label, BYTE flag, LONG stateOff
     QX_HOST(Method33(&result, label, flag, stateOffset, line));
 }
 
-bool CqxAnalysisSystemConnection::AddLine() { QX_HOST(AddLine(&result)); }
-bool CqxAnalysisSystemConnection::Method35(DWORD w1, DWORD w2) { QX_HOST(Method35(&result, w1, w2)); }
-bool CqxAnalysisSystemConnection::Method36(DWORD w1, DWORD w2) { QX_HOST(Method36(&result, w1, w2)); }
-bool CqxAnalysisSystemConnection::NotifySetupChanged() { QX_HOST(NotifySetupChanged(&result)); }
+bool CqxAnalysisSystemConnection::AddLine()
+{
+    QX_HOST(AddLine(&result));
+}
+bool CqxAnalysisSystemConnection::Method35(DWORD w1, DWORD w2)
+{
+    QX_HOST(Method35(&result, w1, w2));
+}
+bool CqxAnalysisSystemConnection::Method36(DWORD w1, DWORD w2)
+{
+    QX_HOST(Method36(&result, w1, w2));
+}
+bool CqxAnalysisSystemConnection::NotifySetupChanged()
+{
+    QX_HOST(NotifySetupChanged(&result));
+}
 
 bool CqxAnalysisSystemConnection::ReportMessage(DWORD kind, DWORD word, const CString& text)
 {
@@ -378,8 +406,14 @@ bool CqxAnalysisSystemConnection::BeginProgress(const CString& text, LONG minimu
     QX_HOST(BeginProgress(&result, text.AllocSysString(), minimum, maximum, word));
 }
 
-bool CqxAnalysisSystemConnection::SetProgress(LONG position) { QX_HOST(SetProgress(&result, position)); }
-bool CqxAnalysisSystemConnection::EndProgress() { QX_HOST(EndProgress(&result)); }
+bool CqxAnalysisSystemConnection::SetProgress(LONG position)
+{
+    QX_HOST(SetProgress(&result, position));
+}
+bool CqxAnalysisSystemConnection::EndProgress()
+{
+    QX_HOST(EndProgress(&result));
+}
 
 bool CqxAnalysisSystemConnection::SetNamedString(const CString& name, const CString& value)
 {
@@ -442,8 +476,14 @@ bool CqxAnalysisSystemConnection::GetNamedBool(const CString& name, bool& value)
     return Succeeded(hr, result);
 }
 
-bool CqxAnalysisSystemConnection::SetConnectOption(DWORD word) { QX_HOST(SetConnectOption(&result, word)); }
-bool CqxAnalysisSystemConnection::Method51(const CString& text) { QX_HOST(Method51(&result, text.AllocSysString())); }
+bool CqxAnalysisSystemConnection::SetConnectOption(DWORD word)
+{
+    QX_HOST(SetConnectOption(&result, word));
+}
+bool CqxAnalysisSystemConnection::Method51(const CString& text)
+{
+    QX_HOST(Method51(&result, text.AllocSysString()));
+}
 
 #undef QX_HOST
 
@@ -476,9 +516,15 @@ STDMETHODIMP CqxAnalysisSystemConnection2::QueryInterface(REFIID riid, void** pp
     return CqxAnalysisSystemConnection::QueryInterface(riid, ppvObject);
 }
 
-STDMETHODIMP_(ULONG) CqxAnalysisSystemConnection2::AddRef() { return CqxAnalysisSystemConnection::AddRef(); }
+STDMETHODIMP_(ULONG) CqxAnalysisSystemConnection2::AddRef()
+{
+    return CqxAnalysisSystemConnection::AddRef();
+}
 
-STDMETHODIMP_(ULONG) CqxAnalysisSystemConnection2::Release() { return CqxAnalysisSystemConnection::Release(); }
+STDMETHODIMP_(ULONG) CqxAnalysisSystemConnection2::Release()
+{
+    return CqxAnalysisSystemConnection::Release();
+}
 
 STDMETHODIMP CqxAnalysisSystemConnection2::Connect(LONG* result, IUnknown* host)
 {
@@ -576,11 +622,11 @@ STDMETHODIMP CqxAnalysisSystemConnection2::Query(LONG* result, BSTR queryName, B
 
 // ---------------------------------------------------------------- IqxAnalysisSystem2 wrappers
 
-#define QX_HOST2(call)                                                                                             \
-    if (!m_state2 || !m_state2->host2)                                                                             \
-        return false;                                                                                              \
-    LONG result = 0;                                                                                               \
-    HRESULT hr = m_state2->host2->call;                                                                            \
+#define QX_HOST2(call)                                                                                       \
+    if (!m_state2 || !m_state2->host2)                                                                       \
+        return false;                                                                                        \
+    LONG result = 0;                                                                                         \
+    HRESULT hr = m_state2->host2->call;                                                                      \
     return Succeeded(hr, result)
 
 bool CqxAnalysisSystemConnection2::GetStringList(std::vector<CString>& list)
@@ -640,7 +686,8 @@ bool CqxAnalysisSystemConnection2::GetLabelValue128(DWORD label, ULONGLONG* firs
     QX_HOST2(GetLabelValue128(&result, label, first, second, stateOffset, line));
 }
 
-bool CqxAnalysisSystemConnection2::GetLabelValue64(DWORD label, ULONGLONG* value, LONG stateOffset, DWORD line)
+bool CqxAnalysisSystemConnection2::GetLabelValue64(DWORD label, ULONGLONG* value, LONG stateOffset,
+                                                   DWORD line)
 {
     QX_HOST2(GetLabelValue64(&result, label, value, stateOffset, line));
 }
@@ -660,8 +707,8 @@ bool CqxAnalysisSystemConnection2::GetLabelValue8(DWORD label, BYTE* value, LONG
     QX_HOST2(GetLabelValue8(&result, label, value, stateOffset, line));
 }
 
-bool CqxAnalysisSystemConnection2::SetLabelValue128(DWORD label, ULONGLONG first, ULONGLONG second, LONG stateOffset,
-                                                    DWORD line)
+bool CqxAnalysisSystemConnection2::SetLabelValue128(DWORD label, ULONGLONG first, ULONGLONG second,
+                                                    LONG stateOffset, DWORD line)
 {
     QX_HOST2(SetLabelValue128(&result, label, first, second, stateOffset, line));
 }

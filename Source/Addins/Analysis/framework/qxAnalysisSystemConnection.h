@@ -53,15 +53,16 @@ public:
     bool SetConnectFlag(BYTE flag);
     bool CreateMenuItem(const CString& itemText, DWORD& menuHandle);
     bool Method7(const CString& text);
-    bool AttachLabel(const CString& labelName, BYTE flag, DWORD* label, DWORD* word, DWORD* channels, bool& boolean);
-    bool CreateLabel(const CString& labelName, DWORD kind, const CString& text, BYTE flag, DWORD code, DWORD word1,
-                     DWORD word2, DWORD* label);
+    bool AttachLabel(const CString& labelName, BYTE flag, DWORD* label, DWORD* word, DWORD* channels,
+                     bool& boolean);
+    bool CreateLabel(const CString& labelName, DWORD kind, const CString& text, BYTE flag, DWORD code,
+                     DWORD word1, DWORD word2, DWORD* label);
     bool CreateLabel(const CString& labelName, DWORD kind, DWORD* label);
     bool Method10(DWORD label, ULONGLONG w1, ULONGLONG w2, ULONGLONG w3, ULONGLONG w4, CString& text);
-    bool AddLabelSymbol(DWORD label, const CString& symbolName, DWORD word, ULONGLONG w1, ULONGLONG w2, ULONGLONG w3,
-                        ULONGLONG w4);
-    bool Method12(DWORD label, const CString& symbolName, DWORD word, ULONGLONG w1, ULONGLONG w2, ULONGLONG w3,
-                  ULONGLONG w4);
+    bool AddLabelSymbol(DWORD label, const CString& symbolName, DWORD word, ULONGLONG w1, ULONGLONG w2,
+                        ULONGLONG w3, ULONGLONG w4);
+    bool Method12(DWORD label, const CString& symbolName, DWORD word, ULONGLONG w1, ULONGLONG w2,
+                  ULONGLONG w3, ULONGLONG w4);
     bool ReleaseLabel(DWORD label);
     bool Method14(DWORD w1, DWORD w2, DWORD w3);
     bool GetLabelValue128(DWORD label, ULONGLONG* first, ULONGLONG* second, LONG stateOffset, DWORD line);

@@ -70,9 +70,18 @@ template <typename T> bool ParseNarrow(const CString& text, T& value)
 }
 } // namespace
 
-bool ParseRadixValue(const CString& text, uint32_t& value) { return ParseNarrow(text, value); }
-bool ParseRadixValue(const CString& text, uint16_t& value) { return ParseNarrow(text, value); }
-bool ParseRadixValue(const CString& text, uint8_t& value) { return ParseNarrow(text, value); }
+bool ParseRadixValue(const CString& text, uint32_t& value)
+{
+    return ParseNarrow(text, value);
+}
+bool ParseRadixValue(const CString& text, uint16_t& value)
+{
+    return ParseNarrow(text, value);
+}
+bool ParseRadixValue(const CString& text, uint8_t& value)
+{
+    return ParseNarrow(text, value);
+}
 
 bool FormatRadixValue(uint64_t value, uint8_t bits, uint8_t radix, CString& text)
 {
@@ -101,10 +110,22 @@ bool FormatRadixValue(uint64_t value, uint8_t bits, uint8_t radix, CString& text
     }
 }
 
-bool FormatRadixValue64(uint64_t value, uint8_t radix, CString& text) { return FormatRadixValue(value, 64, radix, text); }
-bool FormatRadixValue32(uint32_t value, uint8_t radix, CString& text) { return FormatRadixValue(value, 32, radix, text); }
-bool FormatRadixValue16(uint16_t value, uint8_t radix, CString& text) { return FormatRadixValue(value, 16, radix, text); }
-bool FormatRadixValue8(uint8_t value, uint8_t radix, CString& text) { return FormatRadixValue(value, 8, radix, text); }
+bool FormatRadixValue64(uint64_t value, uint8_t radix, CString& text)
+{
+    return FormatRadixValue(value, 64, radix, text);
+}
+bool FormatRadixValue32(uint32_t value, uint8_t radix, CString& text)
+{
+    return FormatRadixValue(value, 32, radix, text);
+}
+bool FormatRadixValue16(uint16_t value, uint8_t radix, CString& text)
+{
+    return FormatRadixValue(value, 16, radix, text);
+}
+bool FormatRadixValue8(uint8_t value, uint8_t radix, CString& text)
+{
+    return FormatRadixValue(value, 8, radix, text);
+}
 
 CString GuidToString(const GUID& guid)
 {
@@ -150,7 +171,10 @@ bool FileExists(const CString& path)
     return CFile::GetStatus(path, status);
 }
 
-void ShowHtmlHelpTopic(const CString& topic) { HtmlHelpW(nullptr, topic, HH_DISPLAY_TOPIC, 0); }
+void ShowHtmlHelpTopic(const CString& topic)
+{
+    HtmlHelpW(nullptr, topic, HH_DISPLAY_TOPIC, 0);
+}
 
 void ShowHelp(CqxAnalysisAddInBase& addIn, const GUID& classId, const CString& topic)
 {

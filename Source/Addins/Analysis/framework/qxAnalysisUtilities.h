@@ -16,16 +16,29 @@ inline uint32_t GetBitField(const uint32_t& value, const int8_t& high, const int
 }
 inline uint32_t GetBitField(const int64_t& value, const int8_t& high, const int8_t& low)
 {
-    return static_cast<uint32_t>((value >> (low & 63)) & static_cast<int64_t>(~0ull >> ((low - high + 63) & 63)));
+    return static_cast<uint32_t>((value >> (low & 63)) &
+                                 static_cast<int64_t>(~0ull >> ((low - high + 63) & 63)));
 }
 inline uint32_t GetBitField(const uint64_t& value, const int8_t& high, const int8_t& low)
 {
     return static_cast<uint32_t>((value >> (low & 63)) & (~0ull >> ((low - high + 63) & 63)));
 }
-inline bool TestBit(const int32_t& value, const int8_t& bit) { return ((value >> (bit & 31)) & 1) != 0; }
-inline bool TestBit(const uint32_t& value, const int8_t& bit) { return ((value >> (bit & 31)) & 1) != 0; }
-inline bool TestBit(const int64_t& value, const int8_t& bit) { return ((value >> (bit & 63)) & 1) != 0; }
-inline bool TestBit(const uint64_t& value, const int8_t& bit) { return ((value >> (bit & 63)) & 1) != 0; }
+inline bool TestBit(const int32_t& value, const int8_t& bit)
+{
+    return ((value >> (bit & 31)) & 1) != 0;
+}
+inline bool TestBit(const uint32_t& value, const int8_t& bit)
+{
+    return ((value >> (bit & 31)) & 1) != 0;
+}
+inline bool TestBit(const int64_t& value, const int8_t& bit)
+{
+    return ((value >> (bit & 63)) & 1) != 0;
+}
+inline bool TestBit(const uint64_t& value, const int8_t& bit)
+{
+    return ((value >> (bit & 63)) & 1) != 0;
+}
 
 void Add128(const uint64_t& highA, const uint64_t& lowA, const uint64_t& highB, const uint64_t& lowB,
             uint64_t& highResult, uint64_t& lowResult);
