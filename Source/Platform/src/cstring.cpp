@@ -1,6 +1,8 @@
 #include "platform/cstring.h"
 #include "platform/wcrt.h"
 
+#include <functional>
+
 int CString::CompareNoCase(const WCHAR* psz) const
 {
     const WCHAR* a = m_str.c_str();
@@ -103,4 +105,30 @@ int CString::Delete(int index, int count)
     if (count > 0 && index < GetLength())
         m_str.erase(static_cast<size_t>(index), static_cast<size_t>(count));
     return GetLength();
+}
+
+void CString::FormatArgs(const WCHAR* format, const qx::fmt::Arg* args, size_t count, bool append)
+{
+    // The format or a text argument may be this string's own storage, which formatting in place
+    // would clear or reallocate under it; such a call formats into a copy first.
+    const WCHAR* begin = m_str.data();
+    const WCHAR* end = begin + m_str.capacity() + 1;
+    auto inside = [&](const WCHAR* p) { return p && std::less_equal<>{}(begin, p) && std::less<>{}(p, end); };
+    bool aliased = inside(format);
+    for (size_t i = 0; i < count && !aliased; ++i)
+        aliased = args[i].kind == qx::fmt::ArgKind::WideString && inside(args[i].ws);
+    if (aliased)
+    {
+        std::u16string text;
+        if (append)
+            text = m_str;
+        if (!qx::fmt::Format(text, format, args, count))
+            qx::fmt::FormatFailure(format);
+        m_str = std::move(text);
+        return;
+    }
+    if (!append)
+        m_str.clear();
+    if (!qx::fmt::Format(m_str, format, args, count))
+        qx::fmt::FormatFailure(format);
 }

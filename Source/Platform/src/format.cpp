@@ -121,17 +121,17 @@ void FormatInteger(std::u16string& out, const Spec& spec, char conv, const Arg& 
         else if (spec.space)
             prefix[prefixLen++] = u' ';
     }
-    else if (spec.alt && magnitude != 0)
+    else if (spec.alt && base == 16 && magnitude != 0)
     {
-        if (base == 16)
-        {
+        prefix[prefixLen++] = u'0';
+        prefix[prefixLen++] = static_cast<char16_t>(conv);
+    }
+    else if (spec.alt && base == 8)
+    {
+        // The alternate octal form always starts with a 0, even for a zero with precision 0.
+        bool precisionZeros = spec.precision >= 0 && static_cast<size_t>(spec.precision) > n;
+        if (!precisionZeros && (n == 0 || digits[0] != u'0'))
             prefix[prefixLen++] = u'0';
-            prefix[prefixLen++] = static_cast<char16_t>(conv);
-        }
-        else if (base == 8 && (spec.precision < 0 || static_cast<size_t>(spec.precision) <= n))
-        {
-            prefix[prefixLen++] = u'0';
-        }
     }
     EmitNumber(out, spec, prefix, prefixLen, digits, n);
 }
@@ -199,6 +199,9 @@ bool ReadCount(const WCHAR*& p, Cursor& args, int& value, bool allowStar, bool& 
             negativeStar = true;
             v = v == INT32_MIN ? INT32_MAX : -v;
         }
+        // A width or precision from an argument is capped like a written one.
+        if (v > 100000)
+            v = 100000;
         value = v;
         return true;
     }
@@ -349,8 +352,11 @@ bool Format(std::u16string& out, const WCHAR* format, const Arg* args, size_t co
             }
             else
             {
-                static const char16_t null[] = u"(null)";
-                EmitText(out, spec, null, 6);
+                // A null string prints as "(null)", cut to the precision like any other text.
+                size_t len = 6;
+                if (spec.precision >= 0 && static_cast<size_t>(spec.precision) < len)
+                    len = static_cast<size_t>(spec.precision);
+                EmitText(out, spec, u"(null)", len);
             }
             break;
         }

@@ -114,6 +114,8 @@ bool Parse(const std::string& file, std::vector<Key>& keys, std::string& error, 
                 line += c;
             }
         }
+        if (!line.empty() && line.back() == u'\r')
+            line.pop_back();
         if (!line.empty())
             lines.push_back(line);
     }
@@ -198,12 +200,18 @@ bool Parse(const std::string& file, std::vector<Key>& keys, std::string& error, 
                 value.data[2 * k + 1] = static_cast<BYTE>(s[k] >> 8);
             }
         }
-        else if (line.compare(pos, 6, u"dword:") == 0 && line.size() == pos + 14)
+        else if (line.compare(pos, 6, u"dword:") == 0)
         {
-            std::string digits = Utf16ToUtf8(line.substr(pos + 6));
-            char* end = nullptr;
-            unsigned long v = std::strtoul(digits.c_str(), &end, 16);
-            if (!end || *end)
+            // One to eight hex digits: no sign, blanks or 0x, which a number parser would take.
+            DWORD v = 0;
+            bool ok = line.size() > pos + 6 && line.size() <= pos + 14;
+            for (size_t k = pos + 6; ok && k < line.size(); ++k)
+            {
+                ok = iswxdigit(line[k]) != 0;
+                v = (v << 4) |
+                    static_cast<DWORD>(line[k] <= u'9' ? line[k] - u'0' : (line[k] | 0x20) - u'a' + 10);
+            }
+            if (!ok)
             {
                 error = "malformed dword value";
                 return false;

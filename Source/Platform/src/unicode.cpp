@@ -10,6 +10,9 @@ std::u16string Utf8ToUtf16(std::string_view text)
         unsigned char c = static_cast<unsigned char>(text[i]);
         uint32_t cp;
         size_t extra;
+        // The range of the second byte excludes overlong forms, surrogates and values beyond U+10FFFF.
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
         if (c < 0x80)
         {
             cp = c;
@@ -24,11 +27,15 @@ std::u16string Utf8ToUtf16(std::string_view text)
         {
             cp = c & 0x0F;
             extra = 2;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
         }
         else if (c >= 0xF0 && c <= 0xF4)
         {
             cp = c & 0x07;
             extra = 3;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
         }
         else
         {
@@ -36,23 +43,19 @@ std::u16string Utf8ToUtf16(std::string_view text)
             ++i;
             continue;
         }
-        bool ok = true;
-        for (size_t k = 1; k <= extra; ++k)
+        size_t k = 1;
+        for (; k <= extra && i + k < text.size(); ++k)
         {
-            if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-            {
-                ok = false;
+            unsigned char b = static_cast<unsigned char>(text[i + k]);
+            if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF))
                 break;
-            }
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+            cp = (cp << 6) | (b & 0x3F);
         }
-        if (ok && ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-                   (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))))
-            ok = false;
-        if (!ok)
+        if (k <= extra)
         {
+            // A sequence cut short is one bad character; the byte that cut it starts the next.
             out += u'\xFFFD';
-            ++i;
+            i += k;
             continue;
         }
         i += extra + 1;

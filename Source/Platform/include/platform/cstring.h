@@ -175,17 +175,17 @@ public:
 
     template <typename... Args> void Format(const WCHAR* format, const Args&... args)
     {
-        m_str.clear();
-        AppendFormat(format, args...);
+        const qx::fmt::Arg list[sizeof...(Args) + 1] = {qx::fmt::MakeArg(args)..., qx::fmt::Arg{}};
+        FormatArgs(format, list, sizeof...(Args), false);
     }
     template <typename... Args> void AppendFormat(const WCHAR* format, const Args&... args)
     {
         const qx::fmt::Arg list[sizeof...(Args) + 1] = {qx::fmt::MakeArg(args)..., qx::fmt::Arg{}};
-        if (!qx::fmt::Format(m_str, format, list, sizeof...(Args)))
-            qx::fmt::FormatFailure(format);
+        FormatArgs(format, list, sizeof...(Args), true);
     }
 
 private:
+    void FormatArgs(const WCHAR* format, const qx::fmt::Arg* args, size_t count, bool append);
     static int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
     size_t Clamp(int n) const
     {

@@ -1,0 +1,98 @@
+#include "test_support.h"
+
+#include "platform/oleauto.h"
+#include "platform/wcrt.h"
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace
+{
+TEST(Bstr, LengthsAndLayout)
+{
+    const long before = QxLiveBstrCount();
+    BSTR b = SysAllocString(u"DDR");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(SysStringLen(b), 3u);
+    EXPECT_EQ(SysStringByteLen(b), 6u);
+    EXPECT_EQ(b[3], 0);
+    // The host reads the byte length just before the characters, as on Windows.
+    uint32_t prefix;
+    std::memcpy(&prefix, reinterpret_cast<const char*>(b) - 4, 4);
+    EXPECT_EQ(prefix, 6u);
+    EXPECT_EQ(QxLiveBstrCount(), before + 1);
+    SysFreeString(b);
+    EXPECT_EQ(QxLiveBstrCount(), before);
+}
+
+TEST(Bstr, EmbeddedNulsKeepTheirLength)
+{
+    const long before = QxLiveBstrCount();
+    const WCHAR text[] = {u'a', 0, u'b', 0, u'c'};
+    BSTR b = SysAllocStringLen(text, 5);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(SysStringLen(b), 5u);
+    EXPECT_EQ(wcslen(b), 1u);
+    EXPECT_EQ(std::u16string(b, 5), std::u16string(text, 5));
+    EXPECT_EQ(b[5], 0);
+
+    // A CString with NULs inside hands all of them over.
+    CString s(text, 5);
+    BSTR c = s.AllocSysString();
+    EXPECT_EQ(SysStringLen(c), 5u);
+    EXPECT_EQ(std::u16string(c, 5), std::u16string(text, 5));
+
+    // A prefix of a longer text, and a zero-filled buffer from no text.
+    BSTR d = SysAllocStringLen(u"abcdef", 2);
+    EXPECT_EQ(SysStringLen(d), 2u);
+    EXPECT_EQ(U8(d), "ab");
+    BSTR e = SysAllocStringLen(nullptr, 3);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(SysStringLen(e), 3u);
+    EXPECT_EQ(e[3], 0);
+
+    EXPECT_EQ(QxLiveBstrCount(), before + 4);
+    for (BSTR x : {b, c, d, e})
+        SysFreeString(x);
+    EXPECT_EQ(QxLiveBstrCount(), before);
+}
+
+TEST(Bstr, EmptyAndNull)
+{
+    const long before = QxLiveBstrCount();
+    BSTR empty = SysAllocString(u"");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(SysStringLen(empty), 0u);
+    EXPECT_EQ(empty[0], 0);
+    BSTR fromEmptyCString = CString().AllocSysString();
+    ASSERT_NE(fromEmptyCString, nullptr);
+    EXPECT_EQ(SysStringLen(fromEmptyCString), 0u);
+    EXPECT_EQ(QxLiveBstrCount(), before + 2);
+    SysFreeString(empty);
+    SysFreeString(fromEmptyCString);
+
+    EXPECT_EQ(SysAllocString(nullptr), nullptr);
+    EXPECT_EQ(SysStringLen(nullptr), 0u);
+    EXPECT_EQ(SysStringByteLen(nullptr), 0u);
+    SysFreeString(nullptr);
+    EXPECT_EQ(QxLiveBstrCount(), before);
+}
+
+// Host and add-ins allocate and free on their own threads; the count must not drift.
+TEST(Bstr, LiveCountIsExactAcrossThreads)
+{
+    const long before = QxLiveBstrCount();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(
+            []
+            {
+                for (int i = 0; i < 20000; ++i)
+                    SysFreeString(SysAllocString(u"x"));
+            });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(QxLiveBstrCount(), before);
+}
+} // namespace
