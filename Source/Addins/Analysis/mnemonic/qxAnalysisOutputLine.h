@@ -1,0 +1,15 @@
+// The add-ins' output-line operations over their CString, shared so that both deliverables (and
+// the decoder's tests and benchmark) build the line the same way and without formatting calls.
+#pragma once
+
+#include <platform/cstring.h>
+
+#include <cstdint>
+
+// Mode 0: exactly n characters (cut, or filled with blanks; nothing left when n <= 0).
+// Mode 1: n > 0 appends n blanks, n < 0 removes the last -n characters. Any other mode: nothing.
+void qxSetOutputLength(CString& line, const int32_t& mode, const int32_t& n);
+// "%d" of the 32 bits read as signed.
+void qxAppendOutputDecimal(CString& line, const uint32_t& value);
+// "0x" and "%x": lower-case, no leading zeros.
+void qxAppendOutputHex(CString& line, const uint32_t& value);
