@@ -27,6 +27,9 @@ HRESULT FakeHost::Finish(LONG* result, int iface, int method, const char* name, 
     auto r = results.find({iface, method});
     if (result)
         *result = r == results.end() ? 1 : r->second;
+    auto refuse = refuseCall.find(name);
+    if (result && refuse != refuseCall.end() && Count(name) == refuse->second)
+        *result = 0;
     auto h = hresults.find({iface, method});
     return h == hresults.end() ? S_OK : h->second;
 }

@@ -40,6 +40,8 @@ public:
     std::map<std::pair<int, int>, HRESULT> hresults;
     void Fail(int iface, int method) { hresults[{iface, method}] = E_FAIL; }
     void Answer(int iface, int method, LONG result) { results[{iface, method}] = result; }
+    // Answers 0 to the n-th call (from 1) of the named method only.
+    std::map<std::string, size_t> refuseCall;
 
     // GetInstanceName answer: nullopt hands back a null BSTR.
     std::optional<std::u16string> instanceName = u"";

@@ -1,12 +1,9 @@
 // What the memory-bus deliverable supplies to the framework: its class id and its add-in class.
-#include <qxAnalysisEmptyAddIn.h>
+#include "CMemoryBusInverseAssembler.h"
 
-const CLSID& GetAddInClassId()
-{
-    return CLSID_MemoryBusInverseAssembler;
-}
+const CLSID& GetAddInClassId() { return CLSID_MemoryBusInverseAssembler; }
 
 CqxAnalysisAddInBase2* CreateAddInObject(CqxAnalysisSystemConnection2* connection)
 {
-    return new CqxAnalysisEmptyAddIn(connection);
+    return new CMemoryBusInverseAssembler(connection);
 }

@@ -1,0 +1,126 @@
+// Every setting of the memory-bus add-in: the DDR controller's wiring and timing, how accesses
+// are classified, how instructions are shown, the opcode source and the address conversion tool's
+// last values. A plain record with accessors; persistence as named values and XML sections.
+#pragma once
+
+#include <qxAnalysisAddInBase.h>
+#include <qxAnalysisOpcodeSource.h>
+
+class qxXmlDocumentHandle;
+
+constexpr int DDR_CHIP_SELECTS = 4;
+constexpr int DDR_REGIONS = 8;
+constexpr int DDR_ADDRESS_BITS = 32;
+
+class qxDDRProperties
+{
+public:
+    explicit qxDDRProperties(CqxAnalysisAddInBase2* addIn);
+    ~qxDDRProperties();
+    qxDDRProperties(const qxDDRProperties&) = delete;
+    qxDDRProperties& operator=(const qxDDRProperties&) = delete;
+
+    bool SetDefaults();
+
+    bool SetEndianMode(DWORD value);
+    DWORD GetEndianMode() const { return m_endianMode; }
+    bool SetBurstType(DWORD value);
+    DWORD GetBurstType() const { return m_burstType; }
+    bool SetBurstLength(DWORD index);
+    DWORD GetBurstLength() const { return m_burstLength; }
+    bool SetCASLatency(DWORD index);
+    DWORD GetCASLatency() const { return m_casLatency - 1; }
+    bool SetRegionStart(int cs, int region, DWORD address);
+    DWORD GetRegionStart(int cs, int region) const { return m_regionStart[cs][region]; }
+    bool SetRegionEnd(int cs, int region, DWORD address);
+    DWORD GetRegionEnd(int cs, int region) const { return m_regionEnd[cs][region]; }
+    bool SetRegionType(int cs, int region, DWORD type);
+    DWORD GetRegionType(int cs, int region) const { return m_regionType[cs][region]; }
+    bool SetCacheMode(bool on, DWORD trackingAddress);
+    bool GetCacheMode() const { return m_cache; }
+    DWORD GetTrackingAddress() const { return m_trackingAddress; }
+    bool SetMSRCIDSignal(bool on);
+    bool GetMSRCIDSignal() const { return m_msrcidSignal; }
+    bool SetDataBusConnected(bool on);
+    bool GetDataBusConnected() const { return m_dataBusConnected; }
+    bool SetSimplifiedMnemonics(DWORD word);
+    bool GetSimplifiedMnemonics(DWORD& word) const;
+    bool SetExceptionDecoding(bool on, DWORD prefix);
+    bool GetExceptionDecoding() const { return m_prefixEnabled; }
+    DWORD GetExceptionPrefix() const { return m_prefix; }
+    bool SetRowBits(int cs, DWORD index);
+    DWORD GetRowBits(int cs) const { return m_rowBits[cs]; }
+    bool SetColumnBits(int cs, DWORD index);
+    DWORD GetColumnBits(int cs) const { return m_columnBits[cs]; }
+    bool SetBankEnabled(int cs, bool on);
+    bool GetBankEnabled(int cs) const { return m_bankEnabled[cs]; }
+    bool SetRegisteredDIMM(bool on);
+    bool GetRegisteredDIMM() const { return m_registeredDIMM; }
+    bool SetBackState(DWORD count);
+    DWORD GetBackState() const { return m_backState; }
+    bool SetRowAddress(int cs, DWORD value);
+    DWORD GetRowAddress(int cs) const { return m_rowAddress[cs]; }
+    bool SetColumnAddress(int cs, DWORD value);
+    DWORD GetColumnAddress(int cs) const { return m_columnAddress[cs]; }
+    bool SetLinearAddress(int cs, DWORD value);
+    DWORD GetLinearAddress(int cs) const { return m_linearAddress[cs]; }
+    bool SetBankAddress(int cs, DWORD value);
+    DWORD GetBankAddress(int cs) const { return m_bankAddress[cs]; }
+    bool SetAddressSummary(int cs, int bit, DWORD value);
+    DWORD GetAddressSummary(int cs, int bit) const { return m_addressSummary[cs][bit]; }
+    bool SetACTChipSelect(DWORD cs);
+    DWORD GetACTChipSelect() const { return m_actChipSelect; }
+
+    qxAnalysisOpcodeSource& GetOpcodeSource() { return m_opcodeSource; }
+    const qxAnalysisOpcodeSource& GetOpcodeSource() const { return m_opcodeSource; }
+
+    // Host named values.
+    bool SaveSetup();
+    bool RestoreSetup();
+    DWORD ReadNamedU32(const CString& key, DWORD defaultValue);
+    DWORD ReadNamedInt(const CString& key, DWORD defaultValue);
+    bool ReadNamedBool(const CString& key, bool defaultValue);
+
+    // XML sections, appended after the document's current element.
+    bool WriteDDRBusOptions(qxXmlDocumentHandle& document);
+    bool WriteDecodingOptions(qxXmlDocumentHandle& document);
+    bool WriteOpcodeSource(qxXmlDocumentHandle& document);
+    bool WriteAddressConversionTool(qxXmlDocumentHandle& document);
+    bool WriteAllSetup(qxXmlDocumentHandle& document);
+    bool ParseProperties(qxXmlDocumentHandle& document);
+    bool ParseDDRBusOptions(qxXmlDocumentHandle& document);
+    bool ParseChipSelect(qxXmlDocumentHandle& document);
+    bool ParseInstDataRegion(qxXmlDocumentHandle& document, int cs);
+    bool ParseDecodingOptions(qxXmlDocumentHandle& document);
+    bool ParseOpcodeSource(qxXmlDocumentHandle& document);
+    bool ParseAddressConversionTool(qxXmlDocumentHandle& document);
+
+private:
+    DWORD m_endianMode = 0;
+    DWORD m_burstType = 0;
+    DWORD m_burstLength = 0;
+    DWORD m_casLatency = 1;
+    DWORD m_regionStart[DDR_CHIP_SELECTS][DDR_REGIONS] = {};
+    DWORD m_regionEnd[DDR_CHIP_SELECTS][DDR_REGIONS] = {};
+    DWORD m_regionType[DDR_CHIP_SELECTS][DDR_REGIONS] = {};
+    bool m_cache = false;
+    bool m_msrcidSignal = false;
+    DWORD m_trackingAddress = 0;
+    bool m_dataBusConnected = false;
+    DWORD m_simplifiedMnemonics = 0;
+    DWORD m_prefix = 0;
+    bool m_prefixEnabled = false;
+    DWORD m_rowBits[DDR_CHIP_SELECTS] = {};
+    DWORD m_columnBits[DDR_CHIP_SELECTS] = {};
+    bool m_bankEnabled[DDR_CHIP_SELECTS] = {};
+    bool m_registeredDIMM = false;
+    DWORD m_backState = 0;
+    DWORD m_rowAddress[DDR_CHIP_SELECTS] = {};
+    DWORD m_columnAddress[DDR_CHIP_SELECTS] = {};
+    DWORD m_linearAddress[DDR_CHIP_SELECTS] = {};
+    DWORD m_bankAddress[DDR_CHIP_SELECTS] = {};
+    DWORD m_addressSummary[DDR_CHIP_SELECTS][DDR_ADDRESS_BITS] = {};
+    DWORD m_actChipSelect = 0;
+    qxAnalysisOpcodeSource m_opcodeSource;
+    CqxAnalysisAddInBase2* m_addIn;
+};

@@ -1,0 +1,86 @@
+// The local-bus add-in: what the connection object creates when the host connects.
+#pragma once
+
+#include "qxGPCMBusDecoder.h"
+#include "qxGPCMLabelSet.h"
+#include "qxGPCMProperties.h"
+
+#include <qxAnalysisAddInBase.h>
+#include <qxAnalysisMnemonicClient.h>
+#include <qxAnalysisMnemonicDecoder.h>
+
+#include <memory>
+
+class CLocalBusInverseAssembler;
+
+enum qxGPCMPage
+{
+    GPCM_PAGE_MEMORY_MAP = 0,
+    GPCM_PAGE_DECODE_OPTIONS = 1,
+    GPCM_PAGE_OPCODE_SOURCE = 2,
+};
+
+class qxGPCMAddInContext
+{
+public:
+    explicit qxGPCMAddInContext(CLocalBusInverseAssembler* addIn);
+    ~qxGPCMAddInContext();
+    qxGPCMAddInContext(const qxGPCMAddInContext&) = delete;
+    qxGPCMAddInContext& operator=(const qxGPCMAddInContext&) = delete;
+
+    std::unique_ptr<qxGPCMLabelSet> labelSet;
+    std::unique_ptr<qxGPCMProperties> settings;
+    std::unique_ptr<qxGPCMBusDecoder> busDecoder;
+    std::unique_ptr<qxAnalysisMnemonicDecoder> mnemonicDecoder;
+    DWORD decodeMenuHandle = 0;
+    DWORD opcodeMenuHandle = 0;
+    DWORD memoryMapMenuHandle = 0;
+    CString instanceName;
+    CString displayName;
+    CString outputLine;
+    qxGPCMBusSample sample;
+    int lastMenuPage = -1;
+};
+
+class CLocalBusInverseAssembler : public CqxAnalysisAddInBase2, public qxAnalysisMnemonicClient
+{
+public:
+    explicit CLocalBusInverseAssembler(CqxAnalysisSystemConnection2* connection);
+    ~CLocalBusInverseAssembler() override;
+
+    bool OnConnect() override;
+    void OnDisconnect() override;
+    void ShowProperties() override;
+    void DecodeState() override;
+    void OnMenuCommand(DWORD menuHandle) override;
+    void SetInstanceName(const CString& name) override;
+    bool SaveSetup() override;
+    bool RestoreSetup() override;
+    bool SetProperties(const CString& xml) override;
+    bool ProcessRequest(const CString& first, const CString& second) override;
+    bool Query(const CString& queryName, CString& answer) override;
+
+    void Initialize();
+    void DefineCycleTypeSymbols();
+
+    void SetOutputLength(const int32_t& mode, const int32_t& n) override;
+    void AppendOutput(const WCHAR* text, const int32_t& length) override;
+    void AppendOutput(std::u16string_view text) { AppendOutput(text.data(), static_cast<int32_t>(text.size())); }
+    void AppendOutputDecimal(const uint32_t& value) override;
+    void AppendOutputHex(const uint32_t& value) override;
+
+    void SetInstructionBranch(const int32_t& stateOffset) override;
+    void SetInstructionCallReturn(const int32_t& stateOffset) override;
+    void SetInstructionLoadStore(const int32_t& stateOffset) override;
+    void SetInstructionOther(const int32_t& stateOffset) override;
+    void SetDecoded(const int32_t& stateOffset) override;
+    bool ReadSoftwareAddress(uint32_t& value) override;
+
+    qxGPCMAddInContext& Context() { return *m_context; }
+
+private:
+    void TrackingPass();
+    void WriteLine(DWORD line) { SetLabelText(m_context->labelSet->GetMnemonicLabel(), m_context->outputLine, line); }
+
+    std::unique_ptr<qxGPCMAddInContext> m_context;
+};
