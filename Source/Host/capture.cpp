@@ -1,0 +1,487 @@
+#include "host/capture.h"
+
+#include <platform/unicode.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace lahost
+{
+
+namespace
+{
+
+unsigned BytesFor(unsigned channels)
+{
+    if (channels <= 8)
+        return 1;
+    if (channels <= 16)
+        return 2;
+    if (channels <= 32)
+        return 4;
+    return 8;
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string_view TrimBlanks(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool EqualsNoCase(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        char16_t x = a[i] >= u'a' && a[i] <= u'z' ? char16_t(a[i] - 32) : a[i];
+        char16_t y = b[i] >= u'a' && b[i] <= u'z' ? char16_t(b[i] - 32) : b[i];
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+struct Cell
+{
+    std::string_view text;   // inside the quotes when quoted, with doubled quotes left as they are
+    std::string_view suffix; // after a closing quote, trimmed: a header's ":N"
+    bool quoted = false;
+};
+
+// Splits one line at the commas outside double quotes. False (with why) on a quote left open or
+// text after a closing quote.
+bool SplitCells(std::string_view line, std::vector<Cell>& cells, size_t& badCell, const char*& why)
+{
+    cells.clear();
+    size_t i = 0;
+    const size_t n = line.size();
+    while (true)
+    {
+        Cell cell;
+        size_t start = i;
+        while (i < n && IsBlank(line[i]))
+            ++i;
+        if (i < n && line[i] == '"')
+        {
+            size_t open = ++i;
+            bool closed = false;
+            while (i < n)
+            {
+                if (line[i] == '"')
+                {
+                    if (i + 1 < n && line[i + 1] == '"')
+                    {
+                        i += 2;
+                        continue;
+                    }
+                    closed = true;
+                    break;
+                }
+                ++i;
+            }
+            if (!closed)
+            {
+                badCell = cells.size();
+                why = "unterminated quote";
+                return false;
+            }
+            cell.text = line.substr(open, i - open);
+            cell.quoted = true;
+            ++i;
+            // A header name may carry its channel count after the quote: "Name":32.
+            size_t rest = i;
+            while (i < n && line[i] != ',')
+                ++i;
+            cell.suffix = TrimBlanks(line.substr(rest, i - rest));
+            if (!cell.suffix.empty() && cell.suffix.front() != ':')
+            {
+                badCell = cells.size();
+                why = "text after the closing quote";
+                return false;
+            }
+        }
+        else
+        {
+            while (i < n && line[i] != ',')
+            {
+                if (line[i] == '"')
+                {
+                    badCell = cells.size();
+                    why = "a quote inside an unquoted value";
+                    return false;
+                }
+                ++i;
+            }
+            cell.text = TrimBlanks(line.substr(start, i - start));
+        }
+        cells.push_back(cell);
+        if (i >= n)
+            return true;
+        ++i; // the comma
+    }
+}
+
+// Hexadecimal with an optional 0x; false for anything else or an empty text. More than 16
+// significant digits set wide: no label holds them.
+bool ParseHex(std::string_view s, uint64_t& value, bool& wide)
+{
+    wide = false;
+    if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
+        s.remove_prefix(2);
+    if (s.empty())
+        return false;
+    while (s.size() > 1 && s.front() == '0')
+        s.remove_prefix(1);
+    if (s.size() > 16)
+    {
+        for (char c : s)
+        {
+            if (!std::isxdigit(static_cast<unsigned char>(c)))
+                return false;
+        }
+        wide = true;
+        return true;
+    }
+    uint64_t v = 0;
+    for (char c : s)
+    {
+        unsigned d;
+        if (c >= '0' && c <= '9')
+            d = unsigned(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            d = unsigned(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            d = unsigned(c - 'A' + 10);
+        else
+            return false;
+        v = (v << 4) | d;
+    }
+    value = v;
+    return true;
+}
+
+std::string Quoted(std::string_view s)
+{
+    return "\"" + std::string(s) + "\"";
+}
+
+} // namespace
+
+CaptureColumn::CaptureColumn(std::u16string name, unsigned channels)
+    : m_name(std::move(name)), m_channels(channels), m_bytes(BytesFor(channels))
+{
+}
+
+int Capture::FindColumn(std::u16string_view name) const
+{
+    for (size_t i = 0; i < m_columns.size(); ++i)
+    {
+        if (static_cast<int>(i) != m_stateColumn && m_columns[i].Name() == name)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int Capture::AddEmptyColumn(std::u16string name, unsigned channels)
+{
+    if (m_states != 0)
+        return -1;
+    m_columns.emplace_back(std::move(name), channels);
+    return static_cast<int>(m_columns.size() - 1);
+}
+
+size_t Capture::MemoryBytes() const
+{
+    size_t total = 0;
+    for (const auto& c : m_columns)
+        total += c.MemoryBytes();
+    return total;
+}
+
+CaptureBuilder::CaptureBuilder(std::string displayName) : m_file(std::move(displayName)) {}
+
+bool CaptureBuilder::Fail(const std::string& what)
+{
+    m_error = m_file + ":" + std::to_string(m_line) + ": " + what;
+    return false;
+}
+
+bool CaptureBuilder::AddLine(std::string_view line)
+{
+    ++m_line;
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    if (m_line == 1 && line.size() >= 3 && line.substr(0, 3) == "\xEF\xBB\xBF")
+        line.remove_prefix(3);
+    if (line.empty() || line.front() == '#')
+        return true;
+    if (IsBlank(line.front()) && TrimBlanks(line).empty())
+        return true; // blanks only: a blank line too
+    return m_haveHeader ? ParseState(line) : ParseHeader(line);
+}
+
+bool CaptureBuilder::ParseHeader(std::string_view line)
+{
+    std::vector<Cell> cells;
+    size_t bad = 0;
+    const char* why = nullptr;
+    if (!SplitCells(line, cells, bad, why))
+        return Fail("column " + std::to_string(bad + 1) + ": " + why);
+    for (size_t i = 0; i < cells.size(); ++i)
+    {
+        std::string_view text = cells[i].text;
+        std::string name;
+        unsigned channels = 32;
+        std::string_view countText;
+        bool hasCount = false;
+        if (cells[i].quoted)
+        {
+            if (!cells[i].suffix.empty())
+            {
+                countText = TrimBlanks(cells[i].suffix.substr(1));
+                hasCount = true;
+            }
+            for (size_t k = 0; k < text.size(); ++k)
+            {
+                name += text[k];
+                if (text[k] == '"')
+                    ++k; // a doubled quote
+            }
+        }
+        else
+        {
+            size_t colon = text.rfind(':');
+            if (colon != std::string_view::npos)
+            {
+                countText = TrimBlanks(text.substr(colon + 1));
+                hasCount = true;
+                text = TrimBlanks(text.substr(0, colon));
+            }
+            name = std::string(text);
+        }
+        std::string where = "column " + std::to_string(i + 1);
+        if (name.empty())
+            return Fail(where + ": empty column name");
+        if (hasCount)
+        {
+            unsigned long n = 0;
+            bool ok = !countText.empty() && countText.size() <= 3;
+            for (char c : countText)
+            {
+                if (c < '0' || c > '9')
+                    ok = false;
+                else
+                    n = n * 10 + unsigned(c - '0');
+            }
+            if (!ok || n < 1 || n > 64)
+                return Fail("column " + name + ": channel count " + Quoted(countText) +
+                            " is not between 1 and 64");
+            channels = static_cast<unsigned>(n);
+        }
+        std::u16string wide = Utf8ToUtf16(name);
+        bool isState = EqualsNoCase(wide, u"State");
+        for (size_t k = 0; k < m_capture.m_columns.size(); ++k)
+        {
+            const std::u16string& other = m_capture.m_columns[k].Name();
+            if (other == wide || (isState && EqualsNoCase(other, u"State")))
+                return Fail(where + ": duplicate column name " + Quoted(name));
+        }
+        if (isState)
+            m_capture.m_stateColumn = static_cast<int>(m_capture.m_columns.size());
+        m_capture.m_columns.emplace_back(std::move(wide), channels);
+        m_columnNames.push_back(name);
+    }
+    m_haveHeader = true;
+    return true;
+}
+
+bool CaptureBuilder::ParseState(std::string_view line)
+{
+    auto& columns = m_capture.m_columns;
+    const size_t count = columns.size();
+    // Hot path: split and convert without building anything.
+    size_t i = 0;
+    const size_t n = line.size();
+    for (size_t col = 0;; ++col)
+    {
+        if (col == count)
+            return Fail("column " + std::to_string(count + 1) + ": more values than the " +
+                        std::to_string(count) + " columns of the header");
+        size_t start = i;
+        while (i < n && IsBlank(line[i]))
+            ++i;
+        std::string_view cell;
+        if (i < n && line[i] == '"')
+        {
+            size_t open = ++i;
+            while (i < n && line[i] != '"')
+                ++i;
+            if (i >= n)
+                return Fail("column " + m_columnNames[col] + ": unterminated quote");
+            cell = line.substr(open, i - open);
+            ++i;
+            while (i < n && IsBlank(line[i]))
+                ++i;
+            if (i < n && line[i] != ',')
+            {
+                size_t end = line.find(',', i);
+                return Fail(
+                    "column " + m_columnNames[col] + ": " +
+                    Quoted(line.substr(start, end == std::string_view::npos ? n - start : end - start)) +
+                    " is not a hexadecimal number");
+            }
+        }
+        else
+        {
+            while (i < n && line[i] != ',')
+                ++i;
+            cell = TrimBlanks(line.substr(start, i - start));
+        }
+        uint64_t value = 0;
+        bool wide = false;
+        if (!ParseHex(cell, value, wide))
+        {
+            if (cell.empty())
+                return Fail("column " + m_columnNames[col] + ": empty value");
+            return Fail("column " + m_columnNames[col] + ": " + Quoted(cell) +
+                        " is not a hexadecimal number");
+        }
+        unsigned channels = columns[col].Channels();
+        if (wide || (channels < 64 && (value >> channels) != 0))
+            return Fail("column " + m_columnNames[col] + ": " + Quoted(cell) + " is wider than its " +
+                        std::to_string(channels) + " channels");
+        columns[col].Append(value);
+        if (i >= n)
+        {
+            if (col + 1 != count)
+            {
+                return Fail("column " + m_columnNames[col + 1] + ": missing; the line has " +
+                            std::to_string(col + 1) + " of " + std::to_string(count) + " values");
+            }
+            break;
+        }
+        ++i; // the comma
+    }
+    ++m_capture.m_states;
+    return true;
+}
+
+bool CaptureBuilder::Finish(Capture& capture)
+{
+    if (!m_error.empty())
+        return false;
+    if (!m_haveHeader)
+    {
+        m_error = m_file + ":" + std::to_string(m_line + 1) + ": no header line (the file is empty)";
+        return false;
+    }
+    for (auto& c : m_capture.m_columns)
+        c.ShrinkToFit();
+    capture = std::move(m_capture);
+    return true;
+}
+
+bool ParseCaptureText(std::string_view text, const std::string& displayName, Capture& capture,
+                      std::string& error)
+{
+    CaptureBuilder builder(displayName);
+    size_t pos = 0;
+    while (pos < text.size())
+    {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        if (!builder.AddLine(text.substr(pos, end - pos)))
+        {
+            error = builder.Error();
+            return false;
+        }
+        pos = end + 1;
+    }
+    if (!builder.Finish(capture))
+    {
+        error = builder.Error();
+        return false;
+    }
+    return true;
+}
+
+bool ReadCaptureFile(const std::string& path, Capture& capture, std::string& error)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+    {
+        error = path + ": cannot open: " + std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode))
+    {
+        error = path + ": is a directory, not a capture file";
+        return false;
+    }
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+    {
+        error = path + ": cannot open: " + std::strerror(errno);
+        return false;
+    }
+    CaptureBuilder builder(path);
+    std::vector<char> buffer(1 << 20);
+    std::string carry; // a line split across two reads
+    bool ok = true;
+    while (ok)
+    {
+        size_t got = std::fread(buffer.data(), 1, buffer.size(), f);
+        if (got == 0)
+            break;
+        std::string_view chunk(buffer.data(), got);
+        size_t pos = 0;
+        while (ok)
+        {
+            size_t end = chunk.find('\n', pos);
+            if (end == std::string_view::npos)
+            {
+                carry.append(chunk.substr(pos));
+                break;
+            }
+            if (carry.empty())
+                ok = builder.AddLine(chunk.substr(pos, end - pos));
+            else
+            {
+                carry.append(chunk.substr(pos, end - pos));
+                ok = builder.AddLine(carry);
+                carry.clear();
+            }
+            pos = end + 1;
+        }
+    }
+    bool readError = std::ferror(f) != 0;
+    std::fclose(f);
+    if (ok && readError)
+    {
+        error = path + ": read error";
+        return false;
+    }
+    if (ok && !carry.empty())
+        ok = builder.AddLine(carry);
+    if (!ok || !builder.Finish(capture))
+    {
+        error = builder.Error();
+        return false;
+    }
+    return true;
+}
+
+} // namespace lahost

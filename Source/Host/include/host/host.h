@@ -1,0 +1,263 @@
+// The stand-in logic-analyzer host: IqxAnalysisSystem and IqxAnalysisSystem2 over a capture.
+// Tests drive add-ins through it directly; lahost builds on it. Label reads and writes are array
+// indexing: they run for every decoded state.
+//
+// What the add-in sees:
+// - a read succeeds for any label at a state inside the capture and a line that state has; an
+//   input label has one value per state, on every line of it; a created value cell reads 0
+//   until written; a text label has no value to read;
+// - a write (value, validity, width) goes to a created value label, at the current state or an
+//   earlier one, on a line that state has; text goes to the current state only;
+// - every BSTR passed in is freed by the host, also when the call fails; a BSTR handed out is
+//   the add-in's to free.
+//
+// For tests: HostOptions turns on the test options and the recording of calls; Messages(),
+// Calls(), NamedValues() and the cell accessors read everything back.
+#pragma once
+
+#include "host/capture.h"
+#include "host/named_values.h"
+
+#include <qxAnalysisInterfaces.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace lahost
+{
+
+class ProgressBar;
+
+// Which of the two host interfaces a call came through.
+enum class HostInterface : uint8_t
+{
+    System = 1,
+    System2 = 2
+};
+
+// The name of a host method by interface and slot ("GetLabelValue32"); null for a bad slot.
+const char* HostMethodName(HostInterface iface, unsigned slot);
+
+struct HostOptions
+{
+    // Test options.
+    bool offerSystem2 = true;                  // QueryInterface answers IqxAnalysisSystem2
+    std::vector<std::u16string> refusedLabels; // AttachLabel / CreateLabel of these names fail
+    unsigned lastLine = 256;                   // AddLine grants lines up to this one
+    bool refuseProgress = false;               // BeginProgress, SetProgress, EndProgress fail
+    std::vector<std::string> failedMethods;    // methods by name (either interface) that fail
+    HRESULT failedHresult = S_OK;              // what a failed method returns; its result is 0 either way
+    bool record = false;                       // keep every call for Calls()
+
+    // Where ReportMessage prints ("error: ..."); null prints nothing. Messages are kept either way.
+    std::FILE* messageStream = stderr;
+    enum class Progress
+    {
+        Auto, // a bar when standard error is a terminal
+        Never,
+        Always
+    };
+    Progress progress = Progress::Auto;
+    // What GetInstanceName answers; none: a null name, so the add-in keeps its own.
+    std::optional<std::u16string> instanceName;
+};
+
+struct RecordedCall
+{
+    HostInterface iface;
+    unsigned slot;
+    const char* name;
+    std::u16string text;       // the call's first string argument, if any
+    std::vector<int64_t> args; // its number arguments, in order
+    LONG result;               // the 32-bit result it gave
+};
+
+struct HostMessage
+{
+    DWORD kind;
+    DWORD word;
+    std::u16string text;
+};
+
+struct LabelSymbol
+{
+    DWORD label;
+    std::u16string name;
+    DWORD word;
+    ULONGLONG words[4];
+};
+
+class Host
+{
+public:
+    enum class LabelKind : uint8_t
+    {
+        Input, // a capture column
+        Value, // created, kind 2: 32 bits per cell
+        Text   // created, kind 5
+    };
+    struct LabelInfo
+    {
+        DWORD handle;
+        std::u16string name;
+        LabelKind kind;
+        unsigned channels; // 32 for created labels
+        bool released;
+    };
+
+    // The capture is the host's; without one (query, menu) every attached label is there with
+    // 32 channels and no states.
+    explicit Host(Capture capture, HostOptions options = {});
+    explicit Host(HostOptions options = {});
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // The object an add-in's Connect receives.
+    IUnknown* Unknown();
+    IqxAnalysisSystem* System();
+    IqxAnalysisSystem2* System2();
+    // References the add-in holds on the host (0 once it has released all).
+    LONG ReferenceCount() const { return m_refs; }
+
+    HostOptions& Options() { return m_options; }
+    const Capture& GetCapture() const { return m_capture; }
+    bool HasCapture() const { return m_hasCapture; }
+    size_t StateCount() const { return m_capture.StateCount(); }
+
+    // The state being decoded; offsets are relative to it.
+    void SetCurrentState(size_t state) { m_current = state; }
+    size_t CurrentState() const { return m_current; }
+
+    // Labels in the order the add-in attached or created them; handles are 1, 2, ... in that
+    // order, so a restored add-in that assumes them finds the same labels.
+    const std::vector<LabelInfo>& Labels() const { return m_labels; }
+    const LabelInfo* FindLabel(DWORD handle) const;
+    DWORD LabelHandle(std::u16string_view name) const; // 0 when absent
+    // Lines granted beyond line 0 for a state.
+    unsigned ExtraLines(size_t state) const { return state < m_extraLines.size() ? m_extraLines[state] : 0; }
+    // A created value cell: written, valid, width.
+    struct ValueCell
+    {
+        uint32_t value = 0;
+        uint8_t flags = 0; // kWritten, kInvalid
+        uint8_t width = 0;
+    };
+    static constexpr uint8_t kWritten = 1;
+    static constexpr uint8_t kInvalid = 2;
+    static constexpr uint8_t kWidthSet = 4;
+    // Cell of a created value label; null for other labels or cells outside the capture.
+    const ValueCell* GetValueCell(DWORD handle, size_t state, unsigned line) const;
+    // An input label's captured value; false for other labels or states outside the capture.
+    bool GetInputValue(DWORD handle, size_t state, uint64_t& value) const;
+    // Text of a created text label's cell; false when never written. The view lasts until the
+    // next text write.
+    bool GetText(DWORD handle, size_t state, unsigned line, std::u16string_view& text) const;
+
+    NamedValueStore& NamedValues() { return m_named; }
+    const std::vector<HostMessage>& Messages() const { return m_messages; }
+    const std::vector<RecordedCall>& Calls() const { return m_calls; }
+    void ClearRecording()
+    {
+        m_calls.clear();
+        m_messages.clear();
+    }
+    const std::vector<std::u16string>& MenuItems() const { return m_menuItems; } // handle = index + 1
+    DWORD MenuHandle(std::u16string_view item) const;                            // 0 when absent
+    const std::vector<LabelSymbol>& Symbols() const { return m_symbols; }
+    // Names of the symbols of a label whose bits a value holds, in definition order.
+    std::vector<std::u16string> SymbolNames(DWORD handle, uint64_t value) const;
+    bool SetupChangedNotified() const { return m_setupChanged; }
+
+    // The host's own setup (labels, symbols, menu items) as named values under keys beginning
+    // "lahost.", saved beside the add-in's so that a restored add-in finds its handles again.
+    void SaveHostSetup(NamedValueStore& store) const;
+    // Takes the "lahost." keys out of the store and rebuilds labels and menu items from them.
+    bool RestoreHostSetup(NamedValueStore& store, std::string& error);
+
+    // A progress bar of the host's own (the decode loop), with the same terminal rule.
+    ProgressBar& Progress() { return *m_progress; }
+
+private:
+    class SystemImpl;
+    class System2Impl;
+    friend class SystemImpl;
+    friend class System2Impl;
+
+    struct TextRef
+    {
+        uint32_t offset = 0;
+        uint32_t length = UINT32_MAX; // never written
+    };
+    struct LabelData
+    {
+        LabelKind kind;
+        unsigned channels;
+        int column = -1;                                    // input
+        std::vector<ValueCell> values;                      // line 0 of each state
+        std::unordered_map<uint64_t, ValueCell> moreValues; // lines 1.. by (state << 9 | line)
+        std::vector<TextRef> texts;                         // line 0 of each state
+        std::unordered_map<uint64_t, TextRef> moreTexts;
+        std::u16string pool; // every text written, end to end
+    };
+
+    // Common entry of every method: test options, recording. True when the call must fail.
+    bool Refused(HostInterface iface, unsigned slot);
+    HRESULT Finish(HostInterface iface, unsigned slot, LONG* result, bool ok, const std::u16string* text,
+                   std::initializer_list<int64_t> args);
+    HRESULT QueryInterfaceImpl(REFIID riid, void** out);
+    template <typename T>
+    HRESULT Get(HostInterface iface, unsigned slot, LONG* result, DWORD label, T* value, LONG offset,
+                DWORD line);
+    HRESULT Get128(HostInterface iface, unsigned slot, LONG* result, DWORD label, ULONGLONG* first,
+                   ULONGLONG* second, LONG offset, DWORD line);
+    HRESULT Set(HostInterface iface, unsigned slot, LONG* result, DWORD label, uint64_t value, LONG offset,
+                DWORD line);
+    HRESULT SetNamed32(HostInterface iface, unsigned slot, LONG* result, BSTR name, DWORD value);
+    HRESULT SetNamed64(HostInterface iface, unsigned slot, LONG* result, BSTR name, ULONGLONG value);
+    HRESULT GetNamed32(HostInterface iface, unsigned slot, LONG* result, BSTR name, DWORD* value);
+    HRESULT GetNamed64(HostInterface iface, unsigned slot, LONG* result, BSTR name, ULONGLONG* value);
+    bool WriteText(DWORD handle, std::u16string_view text, DWORD line);
+    LabelData* Resolve(DWORD handle);
+    // The absolute state for an offset, or false outside the capture.
+    bool Target(LONG offset, size_t& state) const;
+    bool LineExists(size_t state, DWORD line) const
+    {
+        return line == 0 || (state < m_extraLines.size() && line <= m_extraLines[state]);
+    }
+    ValueCell* FindCell(LabelData& data, size_t state, DWORD line, bool create);
+    bool ReadLabel(DWORD handle, LONG offset, DWORD line, uint64_t& value);
+    bool WriteLabel(DWORD handle, uint64_t value, LONG offset, DWORD line);
+    bool WriteCellFlag(DWORD handle, LONG offset, DWORD line, bool valid, const DWORD* width);
+    DWORD AddLabel(std::u16string name, LabelKind kind, unsigned channels, int column);
+    bool IsRefusedLabel(const std::u16string& name) const;
+    void ShowMessage(DWORD kind, const std::u16string& text);
+
+    std::unique_ptr<SystemImpl> m_system;
+    std::unique_ptr<System2Impl> m_system2;
+    LONG m_refs = 0;
+    HostOptions m_options;
+    Capture m_capture;
+    bool m_hasCapture;
+    size_t m_current = 0;
+    std::vector<LabelInfo> m_labels;
+    std::vector<LabelData> m_data;
+    std::vector<uint16_t> m_extraLines;
+    NamedValueStore m_named;
+    std::vector<HostMessage> m_messages;
+    std::vector<RecordedCall> m_calls;
+    std::vector<std::u16string> m_menuItems;
+    std::vector<LabelSymbol> m_symbols;
+    bool m_setupChanged = false;
+    std::unique_ptr<ProgressBar> m_progress;
+    std::unique_ptr<ProgressBar> m_addInProgress;
+    uint64_t m_failMask1 = 0; // slots of IqxAnalysisSystem that fail
+    uint32_t m_failMask2 = 0;
+    std::vector<std::string> m_failMaskFrom; // the failedMethods the masks were built from
+};
+
+} // namespace lahost

@@ -1,0 +1,152 @@
+// The capture reader: what it accepts, and one clear message for each kind of bad input.
+#include "host/capture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+using namespace lahost;
+
+namespace
+{
+
+Capture Parse(const std::string& text)
+{
+    Capture c;
+    std::string error;
+    EXPECT_TRUE(ParseCaptureText(text, "c.csv", c, error)) << error;
+    return c;
+}
+
+} // namespace
+
+TEST(HostCapture, ReadsHeaderValuesAndStateNumbers)
+{
+    Capture c = Parse("# comment\r\n\r\nstate, ADDR:14 ,\"Software Address\":8,\"say \"\"hi\"\"\",WIDE:64\r\n"
+                      "0x10,3fff,0XaB,0,FFFFFFFFFFFFFFFF\n"
+                      "\n# between\n \t \n"
+                      "11,0,ff,1,0x0\n");
+    ASSERT_EQ(c.StateCount(), 2u);
+    ASSERT_EQ(c.Columns().size(), 5u);
+    EXPECT_TRUE(c.HasStateColumn());
+    EXPECT_EQ(c.StateNumber(0), 0x10u);
+    EXPECT_EQ(c.StateNumber(1), 0x11u);
+    EXPECT_EQ(c.FindColumn(u"state"), -1); // the state numbers are no label
+    int addr = c.FindColumn(u"ADDR");
+    ASSERT_GE(addr, 0);
+    EXPECT_EQ(c.Columns()[size_t(addr)].Channels(), 14u);
+    EXPECT_EQ(c.Columns()[size_t(addr)].ByteWidth(), 2u);
+    EXPECT_EQ(c.Columns()[size_t(addr)].Get(0), 0x3FFFu);
+    int soft = c.FindColumn(u"Software Address");
+    ASSERT_GE(soft, 0);
+    EXPECT_EQ(c.Columns()[size_t(soft)].ByteWidth(), 1u);
+    EXPECT_EQ(c.Columns()[size_t(soft)].Get(0), 0xABu);
+    EXPECT_GE(c.FindColumn(u"say \"hi\""), 0);
+    int wide = c.FindColumn(u"WIDE");
+    EXPECT_EQ(c.Columns()[size_t(wide)].Get(0), ~uint64_t{0});
+    EXPECT_EQ(c.FindColumn(u"addr"), -1); // names match exactly
+}
+
+TEST(HostCapture, WithoutStateColumnStatesCountFromZeroAndChannelsDefaultTo32)
+{
+    Capture c = Parse("A,B\nFFFFFFFF,1\n2,3");
+    EXPECT_FALSE(c.HasStateColumn());
+    ASSERT_EQ(c.StateCount(), 2u);
+    EXPECT_EQ(c.StateNumber(1), 1u);
+    EXPECT_EQ(c.Columns()[0].Channels(), 32u);
+    EXPECT_EQ(c.Columns()[0].Get(0), 0xFFFFFFFFu);
+    EXPECT_EQ(c.Columns()[1].Get(1), 3u); // the last line needs no line end
+}
+
+TEST(HostCapture, MalformedInputGivesOneMessageWithFileLineAndColumn)
+{
+    struct Case
+    {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"", "c.csv:1: no header line (the file is empty)"},
+        {"# only a comment\n\n", "c.csv:3: no header line (the file is empty)"},
+        {"ADDR,STAT\n1,3G000\n", "c.csv:2: column STAT: \"3G000\" is not a hexadecimal number"},
+        {"ADDR,STAT\n1,0x\n", "c.csv:2: column STAT: \"0x\" is not a hexadecimal number"},
+        {"ADDR,STAT\n1,-1\n", "c.csv:2: column STAT: \"-1\" is not a hexadecimal number"},
+        {"ADDR,STAT\n1,\n", "c.csv:2: column STAT: empty value"},
+        {"ADDR,STAT\n1,2,3\n", "c.csv:2: column 3: more values than the 2 columns of the header"},
+        {"ADDR,STAT\n1\n", "c.csv:2: column STAT: missing; the line has 1 of 2 values"},
+        {"ADDR:4,STAT\n10,0\n", "c.csv:2: column ADDR: \"10\" is wider than its 4 channels"},
+        {"W:64\n10000000000000000\n",
+         "c.csv:2: column W: \"10000000000000000\" is wider than its 64 channels"},
+        {"ADDR,ADDR\n", "c.csv:1: column 2: duplicate column name \"ADDR\""},
+        {"State,STATE\n", "c.csv:1: column 2: duplicate column name \"STATE\""},
+        {"ADDR,,STAT\n", "c.csv:1: column 2: empty column name"},
+        {"ADDR,\"\"\n", "c.csv:1: column 2: empty column name"},
+        {"ADDR,\"Soft\n", "c.csv:1: column 2: unterminated quote"},
+        {"A\"B\n", "c.csv:1: column 1: a quote inside an unquoted value"},
+        {"\"A\"x\n", "c.csv:1: column 1: text after the closing quote"},
+        {"ADDR:0\n", "c.csv:1: column ADDR: channel count \"0\" is not between 1 and 64"},
+        {"ADDR:65\n", "c.csv:1: column ADDR: channel count \"65\" is not between 1 and 64"},
+        {"ADDR:x\n", "c.csv:1: column ADDR: channel count \"x\" is not between 1 and 64"},
+        {"A,B\n1,\"2\n", "c.csv:2: column B: unterminated quote"},
+    };
+    for (const auto& tc : cases)
+    {
+        Capture c;
+        std::string error;
+        EXPECT_FALSE(ParseCaptureText(tc.text, "c.csv", c, error)) << tc.text;
+        EXPECT_EQ(error, tc.message) << tc.text;
+        EXPECT_EQ(c.StateCount(), 0u) << tc.text; // nothing of a bad file is kept
+    }
+}
+
+TEST(HostCapture, FileReaderStreamsAcrossItsBufferAndReportsMissingFilesAndDirectories)
+{
+    auto dir = std::filesystem::temp_directory_path() / ("capture-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::string path = (dir / "big.csv").string();
+    {
+        // Lines of varying length so that some straddle the reader's 1 MB blocks.
+        std::ofstream f(path, std::ios::binary);
+        f << "State:32,A,B:16\r\n";
+        for (unsigned i = 0; i < 120000; ++i)
+            f << std::hex << i << "," << (i * 2654435761u) << "," << (i & 0xFFFF) << (i % 3 ? "\r\n" : "\n");
+    }
+    Capture c;
+    std::string error;
+    ASSERT_TRUE(ReadCaptureFile(path, c, error)) << error;
+    ASSERT_EQ(c.StateCount(), 120000u);
+    for (size_t i : {size_t(0), size_t(47000), size_t(119999)})
+    {
+        EXPECT_EQ(c.StateNumber(i), i);
+        EXPECT_EQ(c.Columns()[1].Get(i), uint32_t(i * 2654435761u));
+        EXPECT_EQ(c.Columns()[2].Get(i), i & 0xFFFF);
+    }
+    // 4 + 4 + 2 bytes a state, no more.
+    EXPECT_LE(c.MemoryBytes(), 120000u * 10);
+
+    {
+        // Line numbers stay right across the blocks.
+        std::ofstream more(path, std::ios::binary | std::ios::app);
+        more << "1,2,3\nzz,1,1\n";
+    }
+    EXPECT_FALSE(ReadCaptureFile(path, c, error));
+    EXPECT_EQ(error, path + ":120003: column State: \"zz\" is not a hexadecimal number");
+    {
+        std::ofstream bad(dir / "bad.csv", std::ios::binary);
+        bad << "A\n1\n2\nzz\n";
+    }
+    std::string badPath = (dir / "bad.csv").string();
+    EXPECT_FALSE(ReadCaptureFile(badPath, c, error));
+    EXPECT_EQ(error, badPath + ":4: column A: \"zz\" is not a hexadecimal number");
+    {
+        std::ofstream empty(dir / "empty.csv");
+    }
+    EXPECT_FALSE(ReadCaptureFile((dir / "empty.csv").string(), c, error));
+    EXPECT_EQ(error, (dir / "empty.csv").string() + ":1: no header line (the file is empty)");
+    EXPECT_FALSE(ReadCaptureFile((dir / "missing.csv").string(), c, error));
+    EXPECT_EQ(error, (dir / "missing.csv").string() + ": cannot open: No such file or directory");
+    EXPECT_FALSE(ReadCaptureFile(dir.string(), c, error));
+    EXPECT_EQ(error, dir.string() + ": is a directory, not a capture file");
+    std::filesystem::remove_all(dir);
+}

@@ -1,0 +1,290 @@
+// lahost end to end: the probe add-in decodes, the deliverables load, and every exit status.
+#include "host/addin.h"
+#include "host_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace lahost;
+using namespace hosttest;
+
+namespace
+{
+
+// The probe add-in's class id.
+constexpr CLSID kProbeClassId = {
+    0x6A1D2C3B, 0x0E4F, 0x4A51, {0x9B, 0x7C, 0x5D, 0x3E, 0x2F, 0x1A, 0x0B, 0x9C}};
+
+struct Result
+{
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+class Lahost : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir = std::filesystem::temp_directory_path() /
+              ("lahost-test-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+        capture = Write("capture.csv", "State,ADDR,DATA\n5,1,10\n6,2,100\n7,3,FFFFFFF0\n");
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        std::string path = (dir / name).string();
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    Result Run(std::vector<std::string> args)
+    {
+        std::string out = (dir / "stdout").string(), err = (dir / "stderr").string();
+        pid_t pid = fork();
+        if (pid == 0)
+        {
+            freopen("/dev/null", "r", stdin);
+            freopen(out.c_str(), "w", stdout);
+            freopen(err.c_str(), "w", stderr);
+            std::vector<char*> argv{const_cast<char*>(LAHOST_PATH)};
+            for (auto& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(LAHOST_PATH, argv.data());
+            _exit(127);
+        }
+        int wstatus = 0;
+        waitpid(pid, &wstatus, 0);
+        Result r;
+        r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+        r.out = Slurp(out);
+        r.err = Slurp(err);
+        return r;
+    }
+
+    std::vector<std::string> Probe(std::initializer_list<std::string> more)
+    {
+        std::vector<std::string> a{"decode", "--addin", PROBE_ADDIN_PATH, "--clsid",
+                                   "{6A1D2C3B-0E4F-4A51-9B7C-5D3E2F1A0B9C}"};
+        a.insert(a.end(), more);
+        return a;
+    }
+
+    std::filesystem::path dir;
+    std::string capture;
+};
+
+} // namespace
+
+TEST_F(Lahost, DecodesWithTheProbeAddInAsCsvAndText)
+{
+    Result r = Run(Probe({"--format", "csv", capture}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "State,Line,ADDR,DATA,Sum,Text\n"
+                     "5,0,00000001,00000010,,\"  sum, \"\"11\"\"\"\n"
+                     "5,1,,,00000010,\"second\"\n"
+                     "6,0,00000002,00000100,00000102,\"  sum, \"\"102\"\"\"\n"
+                     "7,0,00000003,FFFFFFF0,,\"  sum, \"\"FFFFFFF3\"\"\"\n"
+                     "7,1,,,FFFFFFF0,\"second\"\n");
+    // Test options reach the host: no line 1 beyond line 0, no second interface.
+    Result limited = Run(Probe({"--last-line", "0", "--no-system2", "--format", "csv", capture}));
+    EXPECT_EQ(limited.status, 0) << limited.err;
+    EXPECT_EQ(limited.out, "State,Line,ADDR,DATA,Sum,Text\n"
+                           "5,0,00000001,00000010,,\"  sum, \"\"11\"\"\"\n"
+                           "6,0,00000002,00000100,00000102,\"  sum, \"\"102\"\"\"\n"
+                           "7,0,00000003,FFFFFFF0,,\"  sum, \"\"FFFFFFF3\"\"\"\n");
+    r = Run(Probe({"--from", "6", "--to", "0x6", capture}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "State  Line  ADDR      DATA      Sum   Text\n"
+                     "    6     0  00000002  00000100  high    sum, \"102\"\n");
+}
+
+TEST_F(Lahost, SetupSaveAndRestoreCarryTheAddInAndItsLabels)
+{
+    std::string setup = Write("setup.xml", "<Properties note='yes'/>");
+    std::string saved = (dir / "saved.nv").string();
+    Result r = Run(Probe({"--setup", setup, "--save", saved, "--format", "csv", capture}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "note: decoded\nnote: decoded\nnote: decoded\n");
+    std::string text = Slurp(saved);
+    EXPECT_NE(text.find("bool Note = 1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("string Name = \"probe \\\"one\\\"\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("string lahost.label.3 = \"value Sum\"\n"), std::string::npos) << text;
+
+    // Restored, the add-in attaches nothing and relies on the handles the host kept.
+    Result again = Run(Probe({"--restore", saved, "--format", "csv", capture}));
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, r.out);
+    EXPECT_EQ(again.err, r.err);
+
+    Result query = Run({"query", "--addin", PROBE_ADDIN_PATH, "--clsid",
+                        "6A1D2C3B-0E4F-4A51-9B7C-5D3E2F1A0B9C", "--restore", saved, "GetAllSetup"});
+    EXPECT_EQ(query.status, 0) << query.err;
+    EXPECT_EQ(query.out, "<Properties>\r\n<Probe Note='T' MenuRuns='0'/>\r\n</Properties>\r\n");
+
+    Result menu = Run({"menu", "--addin", PROBE_ADDIN_PATH, "--clsid",
+                       "{6A1D2C3B-0E4F-4A51-9B7C-5D3E2F1A0B9C}", "Probe Options"});
+    EXPECT_EQ(menu.status, 0) << menu.err;
+    EXPECT_EQ(menu.out, "<Properties>\r\n<Probe Note='F' MenuRuns='1'/>\r\n</Properties>\r\n");
+}
+
+TEST_F(Lahost, ExitStatusesSayWhoFailed)
+{
+    std::string bad = Write("bad.csv", "ADDR,DATA\n1,2\n3,3G000\n");
+    std::string badNv = Write("bad.nv", "u32 X = 12\n");
+    std::string refuse = Write("refuse.xml", "<refuse/>");
+    std::string noData = Write("nodata.csv", "ADDR\n1\n");
+    struct Case
+    {
+        std::vector<std::string> args;
+        int status;
+        std::string err; // the start of standard error
+    } cases[] = {
+        {{}, 2, "A subcommand is required"},
+        {{"decode", "--addin", "ddr"}, 2, "CAPTURE is required"},
+        {{"decode", "--addin", "ddr", "--format", "xml", capture}, 2, "--format: xml not in"},
+        {{"decode", "--addin", "ddr", "--from", "x", capture},
+         2,
+         "lahost: --from: \"x\" is not a state number"},
+        {{"decode", "--addin", "ddr", bad},
+         2,
+         "lahost: " + bad + ":3: column DATA: \"3G000\" is not a hexadecimal"},
+        {{"decode", "--addin", "ddr", (dir / "none.csv").string()},
+         2,
+         "lahost: " + (dir / "none.csv").string()},
+        {{"decode", "--addin", "ddr", dir.string()}, 2, "lahost: " + dir.string() + ": is a directory"},
+        {{"decode", "--addin", "ddr", "--restore", badNv, capture}, 2, "lahost: " + badNv + ":1:9: a number"},
+        {{"decode", "--addin", "/nonexistent.so", capture},
+         2,
+         "lahost: no add-in library at /nonexistent.so"},
+        {{"decode", "--addin", capture, capture}, 1, "lahost: cannot load the add-in " + capture},
+        {{"decode", "--addin", "ddr", "--clsid", "nonsense", capture}, 2, "lahost: --clsid: \"nonsense\""},
+        {{"decode", "--addin", "ddr", "--clsid", "{B9F7C1AB-1FA3-498E-A16B-052FDC35A946}", capture},
+         1,
+         "lahost: the add-in " LAHOST_DIR "/MemoryBusInverseAssembler.so has no class"},
+        {{"decode", "--addin", PROBE_ADDIN_PATH, capture},
+         1,
+         "lahost: the add-in " PROBE_ADDIN_PATH " is neither"},
+        {Probe({"--setup", refuse, capture}), 1, "lahost: the add-in refused the setup " + refuse},
+        {Probe({noData}), 1,
+         "error: Could not attach to 'ADDR' or 'DATA'\nlahost: the add-in refused to connect"},
+        {{"menu", "--addin", PROBE_ADDIN_PATH, "--clsid", "{6A1D2C3B-0E4F-4A51-9B7C-5D3E2F1A0B9C}", "Nope"},
+         2,
+         "lahost: the add-in has no menu item \"Nope\"; it has \"Probe Options\""},
+        {Probe({"--refuse-label", "DATA", capture}), 1,
+         "error: Could not attach to 'ADDR' or 'DATA'\nlahost: the add-in refused to connect"},
+        {Probe({"--fail", "AttachLabel", "--fail", "CreateLabel", capture}), 1, "error: Could not attach"},
+        {Probe({"--fail", "NoSuchMethod", capture}), 2, "--fail: \"NoSuchMethod\" is no host method"},
+        {Probe({"--last-line", "257", capture}), 2, "--last-line: Value 257 not in range"},
+        {{"query", "--addin", PROBE_ADDIN_PATH, "--clsid", "{6A1D2C3B-0E4F-4A51-9B7C-5D3E2F1A0B9C}", "Other"},
+         1,
+         "lahost: the add-in answered nothing to the query \"Other\""},
+    };
+    for (const auto& c : cases)
+    {
+        Result r = Run(c.args);
+        std::string line;
+        for (const auto& a : c.args)
+            line += a + " ";
+        EXPECT_EQ(r.status, c.status) << line << "\n" << r.err;
+        EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << line;
+        if (c.status != 0)
+        {
+            EXPECT_EQ(r.out, "") << line; // nothing decoded
+        }
+    }
+    EXPECT_EQ(Run({"--help"}).status, 0);
+}
+
+// The deliverables load, connect and unload cleanly on the example. Until both decode, a
+// refusal of one step is the other answer lahost may give, with status 1 and its reason.
+TEST_F(Lahost, DeliverablesLoadAndTheExampleRunsEndToEnd)
+{
+    for (const char* addin : {"ddr", "gpcm"})
+    {
+        Result r = Run({"decode", "--addin", addin, "--setup", EXAMPLES_DIR "/ddr-setup.xml",
+                        EXAMPLES_DIR "/ddr-example.csv"});
+        if (r.status == 0)
+        {
+            EXPECT_EQ(r.out.rfind("State  Line  ADDR", 0), 0u) << addin << r.out;
+        }
+        else
+        {
+            EXPECT_EQ(r.status, 1) << addin << r.err;
+            EXPECT_NE(r.err.find("lahost: the add-in refused"), std::string::npos) << r.err;
+        }
+        EXPECT_EQ(r.err.find("never freed"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("still holds"), std::string::npos) << r.err;
+    }
+}
+
+TEST(HostAddInLoader, EveryStepOfALoadIsUndoneByClose)
+{
+    long bstrs = QxLiveBstrCount();
+    HostOptions o;
+    o.messageStream = nullptr;
+    for (const char* path :
+         {LAHOST_DIR "/MemoryBusInverseAssembler.so", LAHOST_DIR "/LocalBusInverseAssembler.so"})
+    {
+        Host host(o);
+        AddIn addin(host);
+        std::string error;
+        ASSERT_TRUE(addin.Load(path, nullptr, error)) << error;
+        EXPECT_TRUE(IsEqualCLSID(addin.ClassId(), std::string(path).find("Memory") != std::string::npos
+                                                      ? CLSID_MemoryBusInverseAssembler
+                                                      : CLSID_LocalBusInverseAssembler));
+        ASSERT_NE(addin.Object2(), nullptr);
+        addin.Connect(false, error);
+        EXPECT_TRUE(addin.Connected()); // whatever it answered, until Disconnect
+        ASSERT_TRUE(addin.Close(error)) << error;
+        EXPECT_EQ(host.ReferenceCount(), 0);
+        EXPECT_FALSE(addin.Connected());
+    }
+    {
+        // The probe refuses to connect without DATA; the object stays until Disconnect all the same.
+        Host host(hosttest::MakeCapture("ADDR\n1\n"), o);
+        AddIn addin(host);
+        std::string error;
+        ASSERT_TRUE(addin.Load(PROBE_ADDIN_PATH, &kProbeClassId, error)) << error;
+        EXPECT_FALSE(addin.Connect(false, error));
+        EXPECT_EQ(error, "the add-in refused to connect");
+        EXPECT_TRUE(addin.Connected());
+        ASSERT_EQ(host.Messages().size(), 1u);
+        EXPECT_EQ(host.Messages()[0].kind, 1u);
+        // Closed by the destructor.
+    }
+    {
+        Host host(o);
+        AddIn addin(host);
+        std::string error;
+        EXPECT_FALSE(addin.Load(PROBE_ADDIN_PATH, &CLSID_MemoryBusInverseAssembler, error));
+        EXPECT_EQ(error,
+                  "the add-in " PROBE_ADDIN_PATH " has no class {E2CF0050-A395-4F97-A7D0-C92DBD01B867} "
+                  "(0x80040111)");
+        EXPECT_TRUE(addin.Close(error)) << error;
+    }
+    EXPECT_EQ(QxLiveBstrCount(), bstrs);
+
+    GUID g;
+    ASSERT_TRUE(ParseGuid("{e2cf0050-a395-4f97-a7d0-c92dbd01b867}", g));
+    EXPECT_TRUE(IsEqualGUID(g, CLSID_MemoryBusInverseAssembler));
+    EXPECT_EQ(FormatGuid(g), "{E2CF0050-A395-4F97-A7D0-C92DBD01B867}");
+    EXPECT_FALSE(ParseGuid("{E2CF0050-A395-4F97-A7D0-C92DBD01B86}", g));
+    EXPECT_FALSE(ParseGuid("E2CF0050xA395-4F97-A7D0-C92DBD01B867", g));
+}
