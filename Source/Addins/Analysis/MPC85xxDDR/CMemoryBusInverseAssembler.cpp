@@ -2,6 +2,7 @@
 
 #include <qxAnalysisDecodeText.h>
 #include <qxAnalysisOutputLine.h>
+#include <qxXmlDocumentHandle.h>
 
 qxDDRAddInContext::qxDDRAddInContext(CMemoryBusInverseAssembler* addIn)
     : displayName(u"MPC 85xx Inverse Assembler")
@@ -270,13 +271,54 @@ bool CMemoryBusInverseAssembler::RestoreSetup()
     return true;
 }
 
-bool CMemoryBusInverseAssembler::SetProperties(const CString&) { return false; }
+bool CMemoryBusInverseAssembler::SetProperties(const CString& xml)
+{
+    qxXmlDocumentHandle document(xml);
+    if (!document.IsWellFormed())
+    {
+        ReportMessage(1, u"XML string is not well formed.");
+        return false;
+    }
+    bool ok = m_context->settings->ParseProperties(document);
+    if (!ok)
+        ReportMessage(1, u"Failed to parse Properties");
+    return ok;
+}
 
 bool CMemoryBusInverseAssembler::ProcessRequest(const CString&, const CString&) { return false; }
 
-bool CMemoryBusInverseAssembler::Query(const CString&, CString& answer)
+bool CMemoryBusInverseAssembler::Query(const CString& queryName, CString& answer)
 {
+    struct Writer
+    {
+        const WCHAR* query;
+        bool (qxDDRProperties::*write)(qxXmlDocumentHandle&);
+    };
+    static const Writer kWriters[] = {
+        {u"GetAllSetup", &qxDDRProperties::WriteAllSetup},
+        {u"GetProperties", &qxDDRProperties::WriteAllSetup},
+        {u"GetDDRBusOptions", &qxDDRProperties::WriteDDRBusOptions},
+        {u"GetDecodingOptions", &qxDDRProperties::WriteDecodingOptions},
+        {u"GetOpcodeSource", &qxDDRProperties::WriteOpcodeSource},
+        {u"GetAddressConversionTool", &qxDDRProperties::WriteAddressConversionTool},
+    };
     answer.Empty();
+    for (const Writer& writer : kWriters)
+    {
+        if (queryName != writer.query)
+            continue;
+        qxXmlDocumentHandle document;
+        document.AddElement(u"Properties", nullptr);
+        document.EnterElement();
+        bool ok = (m_context->settings.get()->*writer.write)(document);
+        document.LeaveElement();
+        if (ok)
+            answer = document.GetDocument()->GetText();
+        return ok;
+    }
+    CString message;
+    message.Format(u"Unsupported query: \"%s\"", queryName.GetString());
+    ReportMessage(1, message);
     return false;
 }
 

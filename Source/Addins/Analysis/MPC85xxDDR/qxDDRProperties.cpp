@@ -1,6 +1,7 @@
 #include "qxDDRProperties.h"
 
 #include <qxAnalysisNamedValues.h>
+#include <qxAnalysisSettingsSections.h>
 
 qxDDRProperties::qxDDRProperties(CqxAnalysisAddInBase2* addIn) : m_opcodeSource(addIn), m_addIn(addIn)
 {
@@ -316,5 +317,249 @@ bool qxDDRProperties::RestoreSetup()
             m_addressSummary[cs][b] = ReadNamedU32(SummaryKey(cs, b), 0);
     }
     m_opcodeSource.RestoreSettings();
+    return true;
+}
+
+// ---------------------------------------------------------------- XML sections
+
+namespace
+{
+using qxSettingsSections::OnOff;
+using qxSettingsSections::ReadChild;
+using qxSettingsSections::ReadDecimal;
+using qxSettingsSections::ReadOnOff;
+
+CString Text(const WCHAR* format, DWORD value)
+{
+    CString text;
+    text.Format(format, value);
+    return text;
+}
+
+const WCHAR* CASLatencyText(DWORD code)
+{
+    switch (code)
+    {
+    case 1:
+        return u"15";
+    case 2:
+        return u"20";
+    case 3:
+        return u"25";
+    default:
+        return u"30";
+    }
+}
+} // namespace
+
+bool qxDDRProperties::WriteDDRBusOptions(qxXmlDocumentHandle& document)
+{
+    static const WCHAR* const kBurstLengths[] = {u"2", u"4", u"8"};
+    static const WCHAR* const kRowBits[] = {u"12", u"13", u"14"};
+    static const WCHAR* const kColumnBits[] = {u"8", u"9", u"10", u"11"};
+    document.AddElement(u"DDRBusOptions", nullptr);
+    document.AddChildElement(u"MSRCIDSignal", nullptr);
+    document.SetChildAttribute(u"Use", OnOff(m_msrcidSignal));
+    document.AddChildElement(u"CASBurst", nullptr);
+    document.SetChildAttribute(u"CASLatency", CASLatencyText(m_casLatency));
+    document.SetChildAttribute(u"BurstLength", kBurstLengths[m_burstLength < 2 ? m_burstLength : 2]);
+    document.SetChildAttribute(u"BurstType", m_burstType == 0 ? u"Sequential" : u"Interleaved");
+    document.SetChildAttribute(u"RegisteredDIMM", OnOff(m_registeredDIMM));
+    for (int cs = 0; cs < DDR_CHIP_SELECTS; ++cs)
+    {
+        document.AddChildElement(u"ChipSelect", nullptr);
+        document.SetChildAttribute(u"Number", Text(u"%1d", static_cast<DWORD>(cs)));
+        document.SetChildAttribute(u"BankEnabled", OnOff(m_bankEnabled[cs]));
+        document.SetChildAttribute(u"RowBits", kRowBits[m_rowBits[cs] < 2 ? m_rowBits[cs] : 2]);
+        document.SetChildAttribute(u"ColumnBits", kColumnBits[m_columnBits[cs] < 3 ? m_columnBits[cs] : 3]);
+        document.EnterElement();
+        for (int r = 0; r < DDR_REGIONS; ++r)
+        {
+            document.AddChildElement(u"InstDataRegion", nullptr);
+            document.SetChildAttribute(u"Region", Text(u"%1d", static_cast<DWORD>(r)));
+            document.SetChildAttributeHex32(u"IDBaseAddress", m_regionStart[cs][r]);
+            document.SetChildAttributeHex32(u"IDEndAddress", m_regionEnd[cs][r]);
+            document.SetChildAttribute(u"RegionType", m_regionType[cs][r] == 1 ? u"Data" : u"Instruction");
+        }
+        document.LeaveElement();
+    }
+    return true;
+}
+
+bool qxDDRProperties::WriteDecodingOptions(qxXmlDocumentHandle& document)
+{
+    return qxSettingsSections::WriteDecodingOptions(*this, document);
+}
+
+bool qxDDRProperties::WriteOpcodeSource(qxXmlDocumentHandle& document)
+{
+    return qxSettingsSections::WriteOpcodeSource(*this, document);
+}
+
+bool qxDDRProperties::WriteAddressConversionTool(qxXmlDocumentHandle& document)
+{
+    document.AddElement(u"AddressConversionTool", nullptr);
+    document.SetAttribute(u"ACTChipSelect", Text(u"%0X", m_actChipSelect));
+    // The chip selects' values follow as siblings of the section.
+    for (int cs = 0; cs < DDR_CHIP_SELECTS; ++cs)
+    {
+        document.AddElement(u"CS_ACT", nullptr);
+        document.SetAttribute(u"RowAddress", Text(u"%0X", m_rowAddress[cs]));
+        document.SetAttribute(u"ColumnAddress", Text(u"%0X", m_columnAddress[cs]));
+        document.SetAttribute(u"LinearAddress", Text(u"%0X", m_linearAddress[cs]));
+    }
+    return true;
+}
+
+bool qxDDRProperties::WriteAllSetup(qxXmlDocumentHandle& document)
+{
+    bool ok = WriteDDRBusOptions(document);
+    ok = WriteDecodingOptions(document) && ok;
+    ok = WriteOpcodeSource(document) && ok;
+    ok = WriteAddressConversionTool(document) && ok;
+    return ok;
+}
+
+bool qxDDRProperties::ParseProperties(qxXmlDocumentHandle& document)
+{
+    if (!qxSettingsSections::EnterProperties(document))
+        return true;
+    struct Section
+    {
+        const WCHAR* name;
+        bool (qxDDRProperties::*read)(qxXmlDocumentHandle&);
+    };
+    // Each is looked for after the one found before it: sections come in this order.
+    static const Section kSections[] = {
+        {u"DDRBusOptions", &qxDDRProperties::ParseDDRBusOptions},
+        {u"DecodingOptions", &qxDDRProperties::ParseDecodingOptions},
+        {u"OpcodeSource", &qxDDRProperties::ParseOpcodeSource},
+        {u"AddressConversionTool", &qxDDRProperties::ParseAddressConversionTool},
+    };
+    bool ok = true;
+    for (const Section& section : kSections)
+    {
+        if (document.FindChildElement(section.name) && document.EnterElement())
+        {
+            ok = (this->*section.read)(document) && ok;
+            document.LeaveElement();
+        }
+    }
+    document.LeaveElement();
+    return ok;
+}
+
+bool qxDDRProperties::ParseDDRBusOptions(qxXmlDocumentHandle& document)
+{
+    ReadChild(document, u"MSRCIDSignal", [&] {
+        bool on = false;
+        if (ReadOnOff(document, u"Use", on))
+            m_msrcidSignal = on;
+    });
+    ReadChild(document, u"CASBurst", [&] {
+        int32_t value = 0;
+        if (ReadDecimal(document, u"CASLatency", value))
+        {
+            static const int32_t kLatencies[] = {15, 20, 25, 30};
+            for (DWORD i = 0; i < 4; ++i)
+            {
+                if (kLatencies[i] == value)
+                    SetCASLatency(i);
+            }
+        }
+        if (ReadDecimal(document, u"BurstLength", value) && (value == 2 || value == 4 || value == 8))
+            SetBurstLength(value == 2 ? 0 : (value == 4 ? 1 : 2));
+        CString text;
+        if (document.GetAttribute(u"BurstType", text) && (text == u"Sequential" || text == u"Interleaved"))
+            SetBurstType(text == u"Interleaved" ? 1 : 0);
+        if (document.GetAttribute(u"RegisteredDIMM", text))
+            m_registeredDIMM = text == u"On";
+    });
+    bool ok = true;
+    while (document.FindChildElement(u"ChipSelect") && document.EnterElement())
+    {
+        ok = ParseChipSelect(document) && ok;
+        document.LeaveElement();
+    }
+    return ok;
+}
+
+bool qxDDRProperties::ParseChipSelect(qxXmlDocumentHandle& document)
+{
+    int32_t cs = 0;
+    // A negative number is refused like one above the range: it is never an index.
+    if (!ReadDecimal(document, u"Number", cs) || cs < 0 || cs >= DDR_CHIP_SELECTS)
+        return false;
+    CString text;
+    if (document.GetAttribute(u"BankEnabled", text))
+        m_bankEnabled[cs] = text == u"On";
+    int32_t value = 0;
+    if (ReadDecimal(document, u"RowBits", value) && value >= 12 && value <= 14)
+        m_rowBits[cs] = static_cast<DWORD>(value - 12);
+    if (ReadDecimal(document, u"ColumnBits", value) && value >= 8 && value <= 11)
+        m_columnBits[cs] = static_cast<DWORD>(value - 8);
+    bool ok = true;
+    while (document.FindChildElement(u"InstDataRegion") && document.EnterElement())
+    {
+        ok = ParseInstDataRegion(document, cs) && ok;
+        document.LeaveElement();
+    }
+    return ok;
+}
+
+bool qxDDRProperties::ParseInstDataRegion(qxXmlDocumentHandle& document, int cs)
+{
+    int32_t r = 0;
+    if (!ReadDecimal(document, u"Region", r) || r < 0 || r >= DDR_REGIONS)
+        return false;
+    CString text;
+    uint32_t address = 0;
+    if (document.GetAttribute(u"IDBaseAddress", text) && ParseRadixValue(text, address))
+        m_regionStart[cs][r] = address;
+    if (document.GetAttribute(u"IDEndAddress", text) && ParseRadixValue(text, address))
+        m_regionEnd[cs][r] = address;
+    if (document.GetAttribute(u"RegionType", text))
+    {
+        if (text == u"Instruction")
+            m_regionType[cs][r] = 0;
+        else if (text == u"Data")
+            m_regionType[cs][r] = 1;
+    }
+    return true;
+}
+
+bool qxDDRProperties::ParseDecodingOptions(qxXmlDocumentHandle& document)
+{
+    return qxSettingsSections::ParseDecodingOptions(*this, document);
+}
+
+bool qxDDRProperties::ParseOpcodeSource(qxXmlDocumentHandle& document)
+{
+    return qxSettingsSections::ParseOpcodeSource(*this, document);
+}
+
+bool qxDDRProperties::ParseAddressConversionTool(qxXmlDocumentHandle& document)
+{
+    CString text;
+    document.GetAttribute(u"ACTChipSelect", text);
+    // "0" is what a fresh setup writes: it reads back as itself.
+    if (text == u"0")
+        m_actChipSelect = 0;
+    else if (text == u"1" || text == u"2" || text == u"3")
+        m_actChipSelect = static_cast<DWORD>(text.GetAt(0) - u'0');
+    else
+        m_actChipSelect = 4;
+    for (int cs = 0; cs < DDR_CHIP_SELECTS; ++cs)
+    {
+        if (!document.FindElement(u"CS_ACT"))
+            break;
+        uint32_t value = 0;
+        if (document.GetAttribute(u"RowAddress", text) && swscanf(text.GetString(), u"%X", &value) == 1)
+            m_rowAddress[cs] = value;
+        if (document.GetAttribute(u"ColumnAddress", text) && swscanf(text.GetString(), u"%X", &value) == 1)
+            m_columnAddress[cs] = value;
+        if (document.GetAttribute(u"LinearAddress", text) && swscanf(text.GetString(), u"%X", &value) == 1)
+            m_linearAddress[cs] = value;
+    }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <qxAnalysisDecodeText.h>
 #include <qxAnalysisOutputLine.h>
+#include <qxXmlDocumentHandle.h>
 
 qxGPCMAddInContext::qxGPCMAddInContext(CLocalBusInverseAssembler* addIn)
 {
@@ -227,13 +228,55 @@ bool CLocalBusInverseAssembler::RestoreSetup()
     return true;
 }
 
-bool CLocalBusInverseAssembler::SetProperties(const CString&) { return false; }
+bool CLocalBusInverseAssembler::SetProperties(const CString& xml)
+{
+    qxXmlDocumentHandle document(xml);
+    if (!document.IsWellFormed())
+    {
+        ReportMessage(1, u"XML string is not well formed.");
+        return false;
+    }
+    if (!m_context->settings->ParseProperties(document))
+    {
+        ReportMessage(1, u"Failed to parse Properties");
+        return false;
+    }
+    return true;
+}
 
 bool CLocalBusInverseAssembler::ProcessRequest(const CString&, const CString&) { return false; }
 
-bool CLocalBusInverseAssembler::Query(const CString&, CString& answer)
+bool CLocalBusInverseAssembler::Query(const CString& queryName, CString& answer)
 {
+    struct Writer
+    {
+        const WCHAR* query;
+        bool (qxGPCMProperties::*write)(qxXmlDocumentHandle&);
+    };
+    static const Writer kWriters[] = {
+        {u"GetAllSetup", &qxGPCMProperties::WriteAllSetup},
+        {u"GetProperties", &qxGPCMProperties::WriteAllSetup},
+        {u"GetMemoryMap", &qxGPCMProperties::WriteMemoryMap},
+        {u"GetDecodingOptions", &qxGPCMProperties::WriteDecodingOptions},
+        {u"GetOpcodeSource", &qxGPCMProperties::WriteOpcodeSource},
+    };
     answer.Empty();
+    for (const Writer& writer : kWriters)
+    {
+        if (queryName != writer.query)
+            continue;
+        qxXmlDocumentHandle document;
+        document.AddElement(u"Properties", nullptr);
+        document.EnterElement();
+        bool ok = (m_context->settings.get()->*writer.write)(document);
+        document.LeaveElement();
+        if (ok)
+            answer = document.GetDocument()->GetText();
+        return ok;
+    }
+    CString message;
+    message.Format(u"Unsupported query: \"%s\"", queryName.GetString());
+    ReportMessage(1, message);
     return false;
 }
 

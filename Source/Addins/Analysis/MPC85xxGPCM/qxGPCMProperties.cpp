@@ -1,6 +1,7 @@
 #include "qxGPCMProperties.h"
 
 #include <qxAnalysisNamedValues.h>
+#include <qxAnalysisSettingsSections.h>
 
 namespace
 {
@@ -149,4 +150,98 @@ bool qxGPCMProperties::RestoreSetup()
     }
     m_opcodeSource.RestoreSettings();
     return true;
+}
+
+// ---------------------------------------------------------------- XML sections
+
+bool qxGPCMProperties::WriteMemoryMap(qxXmlDocumentHandle& document)
+{
+    document.AddElement(u"MemoryMap", nullptr);
+    for (int cs = 0; cs < GPCM_CHIP_SELECTS; ++cs)
+    {
+        CString number;
+        number.Format(u"%1d", cs);
+        document.AddChildElement(u"ChipSelect", nullptr);
+        document.SetChildAttribute(u"Number", number);
+        document.SetChildAttribute(u"BankEnabled", qxSettingsSections::OnOff(m_bankEnabled[cs]));
+        document.SetChildAttribute(u"MemWidth", m_memWidth[cs] == GPCM_WIDTH_8    ? u"8"
+                                                : m_memWidth[cs] == GPCM_WIDTH_16 ? u"16"
+                                                                                  : u"32");
+    }
+    return true;
+}
+
+bool qxGPCMProperties::WriteDecodingOptions(qxXmlDocumentHandle& document)
+{
+    return qxSettingsSections::WriteDecodingOptions(*this, document);
+}
+
+bool qxGPCMProperties::WriteOpcodeSource(qxXmlDocumentHandle& document)
+{
+    return qxSettingsSections::WriteOpcodeSource(*this, document);
+}
+
+bool qxGPCMProperties::WriteAllSetup(qxXmlDocumentHandle& document)
+{
+    bool ok = WriteMemoryMap(document);
+    ok = WriteDecodingOptions(document) && ok;
+    ok = WriteOpcodeSource(document) && ok;
+    return ok;
+}
+
+bool qxGPCMProperties::ParseMemoryMap(qxXmlDocumentHandle& document)
+{
+    while (document.FindChildElement(u"ChipSelect"))
+    {
+        document.EnterElement();
+        int32_t cs = 0;
+        // A bad chip select ends the section where it stands, inside this ChipSelect.
+        if (!qxSettingsSections::ReadDecimal(document, u"Number", cs) || cs < 0 || cs >= GPCM_CHIP_SELECTS)
+            return false;
+        CString text;
+        if (document.GetAttribute(u"BankEnabled", text))
+            m_bankEnabled[cs] = text == u"On";
+        int32_t width = 0;
+        if (qxSettingsSections::ReadDecimal(document, u"MemWidth", width) && (width == 8 || width == 16 || width == 32))
+            m_memWidth[cs] = width == 8 ? GPCM_WIDTH_8 : (width == 16 ? GPCM_WIDTH_16 : GPCM_WIDTH_32);
+        document.LeaveElement();
+    }
+    return true;
+}
+
+bool qxGPCMProperties::ParseDecodingOptions(qxXmlDocumentHandle& document)
+{
+    return qxSettingsSections::ParseDecodingOptions(*this, document);
+}
+
+bool qxGPCMProperties::ParseOpcodeSource(qxXmlDocumentHandle& document)
+{
+    return qxSettingsSections::ParseOpcodeSource(*this, document);
+}
+
+bool qxGPCMProperties::ParseProperties(qxXmlDocumentHandle& document)
+{
+    if (!qxSettingsSections::EnterProperties(document))
+        return true;
+    struct Section
+    {
+        const WCHAR* name;
+        bool (qxGPCMProperties::*read)(qxXmlDocumentHandle&);
+    };
+    static const Section kSections[] = {
+        {u"MemoryMap", &qxGPCMProperties::ParseMemoryMap},
+        {u"DecodingOptions", &qxGPCMProperties::ParseDecodingOptions},
+        {u"OpcodeSource", &qxGPCMProperties::ParseOpcodeSource},
+    };
+    bool ok = true;
+    for (const Section& section : kSections)
+    {
+        if (document.FindChildElement(section.name) && document.EnterElement())
+        {
+            ok = (this->*section.read)(document) && ok;
+            document.LeaveElement();
+        }
+    }
+    document.LeaveElement();
+    return ok;
 }

@@ -1,0 +1,348 @@
+// XML document: one UTF-16 text plus an index of its elements. There is no object tree; the
+// records say where each element's tags lie in the text and how elements are linked.
+#pragma once
+
+#include <platform/cstring.h>
+#include <platform/wcrt.h>
+
+#include <cstdint>
+#include <string>
+
+// Node types returned by the scanner and used for the current node.
+enum : int
+{
+    XML_NODE_END_OF_TEXT = -2,
+    XML_NODE_ERROR = -1,
+    XML_NODE_END_TAG = 0,
+    XML_NODE_ELEMENT = 1,
+    XML_NODE_TEXT = 2,
+    XML_NODE_WHITESPACE = 4,
+    XML_NODE_CDATA = 8,
+    XML_NODE_PI = 16,
+    XML_NODE_COMMENT = 32,
+    XML_NODE_DOCTYPE = 64,
+};
+
+// Record flags.
+enum : uint32_t
+{
+    XML_REC_LEVEL_MASK = 0xFFFF,
+    XML_REC_FREE = 0x20000,
+    XML_REC_FIRST_CHILD = 0x80000,
+    XML_REC_NO_END_TAG = 0x100000,
+    XML_REC_NOT_WELL_FORMED = 0x800000,
+};
+
+// Widths of the packed record words.
+constexpr int XML_MAX_START_TAG = 0x3FFFFF;
+constexpr int XML_MAX_END_TAG = 0x3FF;
+constexpr int XML_MAX_LEVEL = 0xFFFF;
+
+// AddElement flags.
+enum : unsigned
+{
+    XML_ADD_CDATA = 1,
+    XML_ADD_NO_LINE_BREAKS = 2,
+    XML_ADD_SPACE_BEFORE_SLASH = 4,
+    XML_ESCAPE_KEEP_REFERENCES = 8,
+    XML_ADD_NO_END_TAG = 16,
+    XML_ESCAPE_QUOTES = 0x100,
+    XML_ADD_REPLACE_CONTENT = 0x1000,
+    XML_ADD_BEFORE = 0x2000,
+    XML_ADD_AS_CHILD = 0x4000,
+};
+
+constexpr uint32_t XML_NODE_EMPTY_ELEMENT = 0x10000;
+constexpr uint32_t XML_DOC_CHANGED = 2;
+
+struct qxXmlElementRecord
+{
+    int32_t start;
+    int32_t length;
+    uint32_t tagLengths; // bits 0-21 start tag, bits 22-31 end tag
+    uint32_t flags;
+    int32_t parent;
+    int32_t firstChild;
+    int32_t nextSibling;
+    int32_t prevSibling; // a first child's names its parent's last child
+
+    int StartTagLength() const { return static_cast<int>(tagLengths & 0x3FFFFF); }
+    int EndTagLength() const { return static_cast<int>(tagLengths >> 22); }
+    int Level() const { return static_cast<int>(flags & XML_REC_LEVEL_MASK); }
+    void SetTagLengths(int startTag, int endTag)
+    {
+        tagLengths = (static_cast<uint32_t>(startTag) & 0x3FFFFF) | (static_cast<uint32_t>(endTag) << 22);
+    }
+    void SetLevel(int level)
+    {
+        flags = (flags & ~XML_REC_LEVEL_MASK) | (static_cast<uint32_t>(level) & 0xFFFF);
+    }
+};
+static_assert(sizeof(qxXmlElementRecord) == 32);
+
+struct qxXmlElementIndex
+{
+    qxXmlElementRecord** segments = nullptr;
+    int capacity = 0;  // records the allocated segments hold
+    int tableSize = 0; // entries of the segment table
+    void Free();
+};
+
+struct qxXmlNodeInfo
+{
+    int type = 0;
+    int start = 0;
+    int length = 0;
+    uint32_t flags = 0;
+    CString name;
+
+    qxXmlNodeInfo() = default;
+    explicit qxXmlNodeInfo(uint32_t f) : flags(f) {}
+};
+
+class qxXmlNodeInfoStack
+{
+public:
+    qxXmlNodeInfoStack() = default;
+    ~qxXmlNodeInfoStack() { delete[] m_entries; }
+    qxXmlNodeInfoStack(const qxXmlNodeInfoStack&) = delete;
+    qxXmlNodeInfoStack& operator=(const qxXmlNodeInfoStack&) = delete;
+
+    void Push();
+    void Pop()
+    {
+        if (m_top >= 0)
+            --m_top;
+    }
+    qxXmlNodeInfo& Top() { return m_entries[m_top]; }
+    qxXmlNodeInfo& At(int index) { return m_entries[index]; }
+    int TopIndex() const { return m_top; }
+    int Capacity() const { return m_capacity; }
+
+private:
+    qxXmlNodeInfo* m_entries = nullptr;
+    int m_capacity = 0;
+    int m_top = -1;
+};
+
+bool XmlSkipWhitespace(const WCHAR* text, int& offset);
+
+class qxXmlTokenizer
+{
+public:
+    qxXmlTokenizer(const CString& text, int position, uint32_t flags)
+        : m_text(text.GetString()), m_length(text.GetLength()), m_position(position), m_flags(flags)
+    {
+    }
+
+    bool NextToken();
+    CString GetTokenText() const;
+    bool MatchName(const WCHAR* name) const;
+    int ParseNode(qxXmlNodeInfo& node);
+    bool FindAttribute(const WCHAR* name, int index);
+
+    int TokenStart() const { return m_tokenStart; }
+    int TokenEnd() const { return m_tokenEnd; }
+    int TokenLength() const { return m_tokenEnd - m_tokenStart + 1; }
+    int Position() const { return m_position; }
+    void SetPosition(int position) { m_position = position; }
+    // Scanning stops here as at the end of the text.
+    void SetLimit(int end)
+    {
+        if (end >= 0 && end < m_length)
+            m_length = end;
+    }
+    int Limit() const { return m_length; }
+    // Past the tag name as the node scanner reads it, so that a name holding '?', '!' or '='
+    // is not taken for the end of the tag or for an attribute.
+    void SkipTagName()
+    {
+        while (m_position < m_length &&
+               !(m_text[m_position] == ' ' || m_text[m_position] == '\t' || m_text[m_position] == '\n' ||
+                 m_text[m_position] == '\r' || m_text[m_position] == '/' || m_text[m_position] == '>'))
+            ++m_position;
+        m_nameSkipped = true;
+    }
+    // After FindAttribute: whether the value had quotes, and where the attribute's name lies.
+    bool TokenQuoted() const { return (m_flags & 0x8000) != 0; }
+    bool ValueMissing() const { return m_valueMissing; }
+    int AttributeNameStart() const { return m_nameStart; }
+    int AttributeNameEnd() const { return m_nameEnd; }
+
+private:
+    WCHAR At(int i) const { return i >= 0 && i < m_length ? m_text[i] : 0; }
+    void SetError(qxXmlNodeInfo& node, const WCHAR* format);
+
+    int m_tokenStart = 0;
+    int m_tokenEnd = -1;
+    const WCHAR* m_text;
+    int m_length;
+    int m_position;
+    uint32_t m_flags;
+    int m_nameStart = 0;
+    int m_nameEnd = -1;
+    bool m_valueMissing = false;
+    bool m_nameSkipped = false;
+};
+
+CString XmlEscapeText(const WCHAR* text, unsigned flags);
+CString XmlUnescapeText(const WCHAR* text, int length);
+CString XmlWrapCData(const WCHAR* text);
+
+// Named saved positions: a small hash table, emptied by every parse.
+struct qxXmlSavedPosition
+{
+    CString name;
+    int parent;
+    int current;
+    int child;
+    uint32_t flags;
+    qxXmlSavedPosition* next;
+};
+struct qxXmlSavedPositions
+{
+    static constexpr int BUCKETS = 7;
+    qxXmlSavedPosition* buckets[BUCKETS] = {};
+    qxXmlSavedPositions() = default;
+    qxXmlSavedPositions(const qxXmlSavedPositions&) = delete;
+    qxXmlSavedPositions& operator=(const qxXmlSavedPositions&) = delete;
+    ~qxXmlSavedPositions();
+};
+
+class qxXmlDocument
+{
+public:
+    qxXmlDocument();
+    explicit qxXmlDocument(const WCHAR* text);
+    qxXmlDocument(const qxXmlDocument& other);
+    qxXmlDocument& operator=(const qxXmlDocument& other);
+    ~qxXmlDocument();
+
+    void SetText(const WCHAR* text);
+    bool Parse();
+    bool IsWellFormed() const;
+    bool ReserveElements(int count);
+    int AllocateElement();
+    int ParseElements(int parent, qxXmlTokenizer& cursor);
+
+    const CString& GetText() const { return m_text; }
+    const CString& GetResultText() const { return m_resultText; }
+    uint32_t GetDocumentFlags() const { return m_documentFlags; }
+    void ClearChangedFlag() { m_documentFlags &= ~XML_DOC_CHANGED; }
+    int GetParentPosition() const { return m_parent; }
+    int GetCurrentPosition() const { return m_current; }
+    int GetChildPosition() const { return m_child; }
+    int GetCurrentNodeType() const { return m_nodeType; }
+    int GetNextRecordNumber() const { return m_nextRecord; }
+    int GetRecordCapacity() const { return m_index.capacity; }
+    // Null for a position that names no record in use.
+    const qxXmlElementRecord* GetElementRecord(int position) const;
+
+    // Navigation.
+    void SetPositions(int parent, int current, int child);
+    int FindElementUnder(int parent, int after, const WCHAR* name);
+    bool FindElement(const WCHAR* name);
+    bool FindChildElement(const WCHAR* name);
+    bool EnterElement();
+    bool LeaveElement();
+    CString GetTagNameAt(int position) const;
+    CString GetNodeName() const;
+
+    // Attributes.
+    bool GetAttributeAt(int position, const WCHAR* name, CString& value) const;
+    bool GetAttribute(const WCHAR* name, CString& value) const
+    {
+        return GetAttributeAt(m_current, name, value);
+    }
+    bool SetAttributeAt(int position, const WCHAR* name, const WCHAR* value);
+    bool SetAttribute(const WCHAR* name, const WCHAR* value)
+    {
+        return SetAttributeAt(m_current, name, value);
+    }
+    bool SetChildAttribute(const WCHAR* name, const WCHAR* value);
+    bool SetAttributeIntAt(int position, const WCHAR* name, int value);
+
+    // Editing.
+    bool AddElement(const WCHAR* name, const WCHAR* value, unsigned flags);
+    bool AddChildElement(const WCHAR* name, const WCHAR* value, unsigned flags)
+    {
+        return AddElement(name, value, flags | XML_ADD_AS_CHILD);
+    }
+    int InsertElementMarkup(int parent, int& after, qxXmlNodeInfo& node);
+    void LinkElement(int parent, int after, int element);
+    void ReplaceText(int offset, int length, const CString& text);
+    void AdjustOffsets(int position, int delta, bool skipChildren);
+    void AdjustForTagEdit(int parent, int child, int delta);
+
+    // Operations offered beside the ones the settings use.
+    CString GetChildTagName() const { return GetTagNameAt(m_child); }
+    bool GetChildAttribute(const WCHAR* name, CString& value) const
+    {
+        value.Empty();
+        return m_child != 0 && GetAttributeAt(m_child, name, value);
+    }
+    bool GetAttributeName(int index, CString& name) const;
+    bool GetAttributeOffsets(const WCHAR* name, int& nameOffset, int& valueOffset, int& valueLength) const;
+    bool GetElementText(int position, CString& text) const;
+    bool GetData(CString& text) const;
+    bool FindElementText(const WCHAR* name, CString& text);
+    CString GetContentMarkup(int position) const;
+    CString GetElementMarkup(int position) const;
+    bool SetElementText(int position, const WCHAR* text, bool asCData);
+    bool SetData(const WCHAR* text, bool asCData);
+    bool SetElementInt(int position, int value);
+    bool AddElementInt(const WCHAR* name, int value, unsigned flags);
+    bool AddElementUInt64(const WCHAR* name, uint64_t value, unsigned flags);
+    bool AddElementInt64(const WCHAR* name, int64_t value, unsigned flags);
+    bool RemoveAttributeAt(int position, const WCHAR* name);
+    bool RemoveElement(int position);
+    bool SetContentMarkup(int position, const WCHAR* markup);
+    bool FindNode();
+    bool FindPreviousElement(const WCHAR* name);
+    CString GetElementPath(int position) const;
+    void SavePositions(const WCHAR* name);
+    bool RestorePositions(const WCHAR* name);
+    bool SearchDepthFirst(const WCHAR* name);
+    bool SearchBreadthFirst(const WCHAR* name);
+    bool ReadFile(const WCHAR* path);
+    bool WriteFile(const WCHAR* path, bool utf16, bool byteOrderMark);
+
+private:
+    qxXmlElementRecord& Rec(int p) { return m_index.segments[p >> 16][p & 0xFFFF]; }
+    const qxXmlElementRecord& Rec(int p) const { return m_index.segments[p >> 16][p & 0xFFFF]; }
+    bool IsElement(int p) const;
+    void SetResult(const CString& message);
+    void CloseUnended(int parent, int element);
+    int NextInDocumentOrder(int p, bool enterChildren, int bound) const;
+    bool MatchesTagName(int p, const WCHAR* name) const;
+    bool IsDescendant(int p, int ancestor) const;
+    int ElementBeforeNode() const;
+    int FindUnder(int parent, int after, const WCHAR* name, bool within);
+    bool PlaceCursor(int position, qxXmlTokenizer& cursor) const;
+    CString ScannedTagName(int p) const;
+    bool ReadsAsEmptyElement(int p) const;
+    bool EditStartTag(int position, int offset, int replaced, const CString& insert);
+    void FreeSubtree(int p);
+    void ShiftFromOffset(int offset, int delta);
+    void CopyFrom(const qxXmlDocument& other);
+
+    CString m_text;
+    CString m_resultText;
+    int m_parent = 0;
+    int m_current = 0;
+    int m_child = 0;
+    int m_nextRecord = 0;
+    int m_freeHead = 0;
+    int m_nodeType = 0;
+    int m_nodeOffset = 0;
+    int m_nodeLength = 0;
+    uint32_t m_documentFlags = 0;
+    qxXmlSavedPositions* m_saved = nullptr;
+    qxXmlElementIndex m_index;
+};
+
+// Undecodable UTF-8 becomes '?' (63); code points above 0xFFFF become surrogate pairs.
+CString XmlUtf8ToUtf16(const char* bytes, int count);
+std::string XmlUtf16ToUtf8(const CString& text);
+CString XmlBase64Encode(const uint8_t* bytes, int count);
+bool XmlBase64Decode(const WCHAR* text, std::string& bytes);
