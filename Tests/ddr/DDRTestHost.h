@@ -25,7 +25,8 @@ inline void OfferDDRLabels(FakeHost& host, DWORD addrChannels = 14, DWORD statCh
 class DDRConnection
 {
 public:
-    explicit DDRConnection(FakeHost& host, bool restore = false) : m_connection(new CqxAnalysisSystemConnection2())
+    explicit DDRConnection(FakeHost& host, bool restore = false)
+        : m_connection(new CqxAnalysisSystemConnection2())
     {
         m_connection->AddRef();
         result = 0;

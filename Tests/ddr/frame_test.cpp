@@ -25,8 +25,9 @@ TEST(DDRConnect, SetsUpInOrder)
         if (order.empty() || order.back() != call.name)
             order.push_back(call.name);
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"SetConnectOption", "GetInstanceName", "SetConnectFlag", "AttachLabel",
-                                               "CreateLabel", "CreateMenuItem", "AddLabelSymbol"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"SetConnectOption", "GetInstanceName", "SetConnectFlag",
+                                        "AttachLabel", "CreateLabel", "CreateMenuItem", "AddLabelSymbol"}));
     EXPECT_EQ(host.CallsNamed("SetConnectOption")[0].numbers[0], 0u);
     EXPECT_EQ(host.CallsNamed("SetConnectFlag")[0].numbers[0], 1u);
     EXPECT_EQ(c.Object().Context().instanceName, CString(u"Memory 1"));
@@ -37,8 +38,8 @@ TEST(DDRConnect, SetsUpInOrder)
         attached.push_back(call.texts[0]);
         EXPECT_EQ(call.numbers[0], 1u) << "flag 1";
     }
-    EXPECT_EQ(attached, (std::vector<std::u16string>{u"ADDR", u"R_DATA_LS", u"R_DATA_MS", u"W_DATA_LS", u"W_DATA_MS",
-                                                     u"STAT"}));
+    EXPECT_EQ(attached, (std::vector<std::u16string>{u"ADDR", u"R_DATA_LS", u"R_DATA_MS", u"W_DATA_LS",
+                                                     u"W_DATA_MS", u"STAT"}));
     struct Created
     {
         std::u16string name;
@@ -106,37 +107,43 @@ TEST(DDRConnect, LabelFailuresReportTheirMessage)
         {"STAT of 20", [](FakeHost& h) { qxtest::OfferDDRLabels(h, 14, 20); },
          u"Incorrect channel count in 'STAT' label; expecting 19 or 25"},
         {"R_DATA_MS of 16",
-         [](FakeHost& h) {
+         [](FakeHost& h)
+         {
              qxtest::OfferDDRLabels(h);
              h.attachable[u"R_DATA_MS"].channels = 16;
          },
          u"Incorrect channel count  in 'R_DATA_MS' label; expecting 32"},
         {"no W_DATA_MS",
-         [](FakeHost& h) {
+         [](FakeHost& h)
+         {
              qxtest::OfferDDRLabels(h);
              h.attachable.erase(u"W_DATA_MS");
          },
          u"Could not attach to 'W_DATA_MS' label"},
         {"Software Address refused",
-         [](FakeHost& h) {
+         [](FakeHost& h)
+         {
              qxtest::OfferDDRLabels(h);
              h.refuseCall["CreateLabel"] = 1;
          },
          u"Could not create 'Software Address' label"},
         {"mnemonic label refused",
-         [](FakeHost& h) {
+         [](FakeHost& h)
+         {
              qxtest::OfferDDRLabels(h);
              h.refuseCall["CreateLabel"] = 2;
          },
          u"Could not create 'Motorola Power QUICC III Inverse Assembly' label"},
         {"DDR_TAG refused",
-         [](FakeHost& h) {
+         [](FakeHost& h)
+         {
              qxtest::OfferDDRLabels(h);
              h.refuseCall["CreateLabel"] = 3;
          },
          u"Could not create 'DDR Cycle Type' label"},
         {"Cycle Type refused",
-         [](FakeHost& h) {
+         [](FakeHost& h)
+         {
              qxtest::OfferDDRLabels(h);
              h.refuseCall["CreateLabel"] = 4;
          },
@@ -213,9 +220,9 @@ TEST(DDRAddIn, OutputLine)
         int32_t mode, n;
         const char16_t* after;
     };
-    const Case cases[] = {{u"", 0, 5, u"     "},     {u"abcdefg", 0, 5, u"abcde"}, {u"abc", 0, 0, u""},
-                          {u"abc", 0, -2, u""},       {u"abcde", 1, -3, u"ab"},     {u"abcde", 1, -9, u""},
-                          {u"ab", 1, 2, u"ab  "},     {u"abcde", 2, 5, u"abcde"},   {u"abcde", 1, 0, u"abcde"}};
+    const Case cases[] = {{u"", 0, 5, u"     "},  {u"abcdefg", 0, 5, u"abcde"}, {u"abc", 0, 0, u""},
+                          {u"abc", 0, -2, u""},   {u"abcde", 1, -3, u"ab"},     {u"abcde", 1, -9, u""},
+                          {u"ab", 1, 2, u"ab  "}, {u"abcde", 2, 5, u"abcde"},   {u"abcde", 1, 0, u"abcde"}};
     for (const Case& k : cases)
     {
         line = k.before;

@@ -35,14 +35,14 @@ TEST(DDRGeometry, LinearAddress)
         uint32_t row, bank, column, rowIndex, columnIndex, expected;
     };
     const Case cases[] = {
-        {0x123, 2, 0x45, 1, 1, 0x0048E228},                         // 13 row bits, 9 column bits
-        {0, 0, 0x1FF, 0, 0, 0xFF << 3},                             // 8 column bits cut the column
-        {0, 0, 0x800, 0, 3, 0x400 << 3},                            // A11 carries column bit 10
-        {0, 0, 0x400, 0, 3, 0},                                     // A10 is auto-precharge
-        {0, 0, 0xBFF, 0, 3, 0x7FF << 3},                            //
-        {0xFFFFFFFF, 0, 0, 2, 2, 0x3FFFu << 15},                    // row -1: every row bit
-        {0xFFFFFFFF, 3, 0, 0, 0, (0xFFFu << 13) | (3u << 11)},      //
-        {1, 0, 0, 7, 9, 1u << 16},                                  // indexes beyond the lists: widest
+        {0x123, 2, 0x45, 1, 1, 0x0048E228},                    // 13 row bits, 9 column bits
+        {0, 0, 0x1FF, 0, 0, 0xFF << 3},                        // 8 column bits cut the column
+        {0, 0, 0x800, 0, 3, 0x400 << 3},                       // A11 carries column bit 10
+        {0, 0, 0x400, 0, 3, 0},                                // A10 is auto-precharge
+        {0, 0, 0xBFF, 0, 3, 0x7FF << 3},                       //
+        {0xFFFFFFFF, 0, 0, 2, 2, 0x3FFFu << 15},               // row -1: every row bit
+        {0xFFFFFFFF, 3, 0, 0, 0, (0xFFFu << 13) | (3u << 11)}, //
+        {1, 0, 0, 7, 9, 1u << 16},                             // indexes beyond the lists: widest
     };
     for (const Case& c : cases)
         EXPECT_EQ(LinearAddress(c.row, c.bank, c.column, c.rowIndex, c.columnIndex), c.expected)
@@ -106,7 +106,10 @@ protected:
 };
 
 // STAT with the given chip-select lines asserted (active low).
-uint32_t StatWithLines(uint32_t assertedMask) { return (~assertedMask & 0xFu) << 14; }
+uint32_t StatWithLines(uint32_t assertedMask)
+{
+    return (~assertedMask & 0xFu) << 14;
+}
 
 TEST_F(DDRDecoderParts, ChipSelects)
 {
@@ -139,9 +142,9 @@ TEST_F(DDRDecoderParts, Classification)
     };
     Settings().SetBankEnabled(0, true);
     const Case cases[] = {
-        {true, 0x1880000, 0, 0x2},                  // MSRCID 0x31: data
-        {true, 0, 0, (1u << 4) | (1u << 20)},       // anything else: instruction, both words
-        {false, 0, 0x10, (1u << 4) | (1u << 20)},   // default region 0 covers everything
+        {true, 0x1880000, 0, 0x2},                // MSRCID 0x31: data
+        {true, 0, 0, (1u << 4) | (1u << 20)},     // anything else: instruction, both words
+        {false, 0, 0x10, (1u << 4) | (1u << 20)}, // default region 0 covers everything
     };
     for (const Case& c : cases)
     {
@@ -181,15 +184,24 @@ TEST_F(DDRDecoderParts, WriteDataTexts)
         uint32_t moved;
     };
     const Case cases[] = {
-        {0x00, u"double-word 0xa1b2c3d4  0xe5f6a7b8", 0}, {0x0F, u"word        0xa1b2c3d4", 0},
-        {0xF0, u"word        0xe5f6a7b8", 4},              {0x3F, u"half-word   0xa1b2", 0},
-        {0xCF, u"half-word   0xc3d4", 2},                  {0xF3, u"half-word   0xe5f6", 4},
-        {0xFC, u"half-word   0xa7b8", 6},                  {0x7F, u"byte        0xa1", 0},
-        {0xBF, u"byte        0xb2", 1},                    {0xDF, u"byte        0xc3", 2},
-        {0xEF, u"byte        0xd4", 3},                    {0xF7, u"byte        0xe5", 4},
-        {0xFB, u"byte        0xf6", 5},                    {0xFD, u"byte        0xa7", 6},
-        {0xFE, u"byte        0xb8", 7},                    {0xFF, u"ignored", 0},
-        {0x5A, u"ignored", 0},                             {0x1F, u"ignored", 0},
+        {0x00, u"double-word 0xa1b2c3d4  0xe5f6a7b8", 0},
+        {0x0F, u"word        0xa1b2c3d4", 0},
+        {0xF0, u"word        0xe5f6a7b8", 4},
+        {0x3F, u"half-word   0xa1b2", 0},
+        {0xCF, u"half-word   0xc3d4", 2},
+        {0xF3, u"half-word   0xe5f6", 4},
+        {0xFC, u"half-word   0xa7b8", 6},
+        {0x7F, u"byte        0xa1", 0},
+        {0xBF, u"byte        0xb2", 1},
+        {0xDF, u"byte        0xc3", 2},
+        {0xEF, u"byte        0xd4", 3},
+        {0xF7, u"byte        0xe5", 4},
+        {0xFB, u"byte        0xf6", 5},
+        {0xFD, u"byte        0xa7", 6},
+        {0xFE, u"byte        0xb8", 7},
+        {0xFF, u"ignored", 0},
+        {0x5A, u"ignored", 0},
+        {0x1F, u"ignored", 0},
     };
     qxDDRBusSample sample;
     sample[qxDDRBusSample::W_DATA_MS] = 0xa1b2c3d4;

@@ -95,8 +95,10 @@ TEST_F(DDRXml, UnsupportedQuery)
     EXPECT_EQ(result, 0);
     EXPECT_EQ(Query(u"GetMemoryMap", &result), u"");
     ASSERT_EQ(host.messages.size(), 2u);
-    EXPECT_EQ(host.messages[0], std::make_pair(DWORD(1), std::u16string(u"Unsupported query: \"getallsetup\"")));
-    EXPECT_EQ(host.messages[1], std::make_pair(DWORD(1), std::u16string(u"Unsupported query: \"GetMemoryMap\"")));
+    EXPECT_EQ(host.messages[0],
+              std::make_pair(DWORD(1), std::u16string(u"Unsupported query: \"getallsetup\"")));
+    EXPECT_EQ(host.messages[1],
+              std::make_pair(DWORD(1), std::u16string(u"Unsupported query: \"GetMemoryMap\"")));
 }
 
 TEST_F(DDRXml, SetPropertiesOfQueryChangesNothing)
@@ -133,7 +135,8 @@ TEST_F(DDRXml, SetPropertiesOfQueryChangesNothing)
     qxtest::OfferDDRLabels(other);
     DDRConnection second(other);
     LONG result = 0;
-    second.AddIn2()->SetProperties(&result, SysAllocStringLen(edited.data(), static_cast<UINT>(edited.size())));
+    second.AddIn2()->SetProperties(&result,
+                                   SysAllocStringLen(edited.data(), static_cast<UINT>(edited.size())));
     EXPECT_EQ(result, 1);
     BSTR answer = nullptr;
     second.AddIn2()->Query(&result, SysAllocString(u"GetAllSetup"), &answer);
@@ -159,55 +162,67 @@ TEST_F(DDRXml, DocumentsAndTheirResults)
     const Case cases[] = {
         {"not well formed", u"<Properties><DDRBusOptions></Properties>", 0, u"XML string is not well formed.",
          [](qxDDRProperties&) {}},
-        {"another root applies nothing", u"<Setup><DDRBusOptions><MSRCIDSignal Use='On'/></DDRBusOptions></Setup>", 1,
-         nullptr, [](qxDDRProperties& s) { EXPECT_FALSE(s.GetMSRCIDSignal()); }},
+        {"another root applies nothing",
+         u"<Setup><DDRBusOptions><MSRCIDSignal Use='On'/></DDRBusOptions></Setup>", 1, nullptr,
+         [](qxDDRProperties& s) { EXPECT_FALSE(s.GetMSRCIDSignal()); }},
         {"Properties under the root",
-         u"<Root><Properties><DDRBusOptions><MSRCIDSignal Use='On'/></DDRBusOptions></Properties></Root>", 1, nullptr,
-         [](qxDDRProperties& s) { EXPECT_TRUE(s.GetMSRCIDSignal()); }},
-        {"chip select 4", wrap(u"<DDRBusOptions><ChipSelect Number='4' BankEnabled='On'/></DDRBusOptions>"), 0,
-         u"Failed to parse Properties",
-         [](qxDDRProperties& s) {
+         u"<Root><Properties><DDRBusOptions><MSRCIDSignal Use='On'/></DDRBusOptions></Properties></Root>", 1,
+         nullptr, [](qxDDRProperties& s) { EXPECT_TRUE(s.GetMSRCIDSignal()); }},
+        {"chip select 4", wrap(u"<DDRBusOptions><ChipSelect Number='4' BankEnabled='On'/></DDRBusOptions>"),
+         0, u"Failed to parse Properties",
+         [](qxDDRProperties& s)
+         {
              for (int cs = 0; cs < 4; ++cs)
                  EXPECT_FALSE(s.GetBankEnabled(cs));
          }},
-        {"chip select -1 is no index", wrap(u"<DDRBusOptions><ChipSelect Number='-1' BankEnabled='On'/></DDRBusOptions>"),
-         0, u"Failed to parse Properties",
-         [](qxDDRProperties& s) {
+        {"chip select -1 is no index",
+         wrap(u"<DDRBusOptions><ChipSelect Number='-1' BankEnabled='On'/></DDRBusOptions>"), 0,
+         u"Failed to parse Properties",
+         [](qxDDRProperties& s)
+         {
              for (int cs = 0; cs < 4; ++cs)
                  EXPECT_FALSE(s.GetBankEnabled(cs));
          }},
         {"region -2 is no index",
-         wrap(u"<DDRBusOptions><ChipSelect Number='1'><InstDataRegion Region='-2' RegionType='Data'/></ChipSelect>"
+         wrap(u"<DDRBusOptions><ChipSelect Number='1'><InstDataRegion Region='-2' "
+              u"RegionType='Data'/></ChipSelect>"
               u"</DDRBusOptions>"),
          0, u"Failed to parse Properties", [](qxDDRProperties& s) { EXPECT_EQ(s.GetRegionType(1, 0), 0u); }},
         {"later chip selects still read",
          wrap(u"<DDRBusOptions><ChipSelect Number='x'/><ChipSelect Number='3' BankEnabled='On' RowBits='15' "
               u"ColumnBits='11'/></DDRBusOptions>"),
          0, u"Failed to parse Properties",
-         [](qxDDRProperties& s) {
+         [](qxDDRProperties& s)
+         {
              EXPECT_TRUE(s.GetBankEnabled(3));
              EXPECT_EQ(s.GetRowBits(3), 0u) << "15 row bits is not a choice";
              EXPECT_EQ(s.GetColumnBits(3), 3u);
          }},
         {"odd timing values",
-         wrap(u"<DDRBusOptions><CASBurst CASLatency='22' BurstLength='8' BurstType='Other' RegisteredDIMM='on'/>"
+         wrap(u"<DDRBusOptions><CASBurst CASLatency='22' BurstLength='8' BurstType='Other' "
+              u"RegisteredDIMM='on'/>"
               u"</DDRBusOptions>"),
          1, nullptr,
-         [](qxDDRProperties& s) {
+         [](qxDDRProperties& s)
+         {
              EXPECT_EQ(s.GetCASLatency(), 0u);
              EXPECT_EQ(s.GetBurstLength(), 2u);
              EXPECT_EQ(s.GetBurstType(), 0u);
              EXPECT_FALSE(s.GetRegisteredDIMM());
          }},
         {"Enable alone leaves the word",
-         wrap(u"<DecodingOptions><SimplifiedMnemonics Enable='T' Branch='F' Trap='F'/></DecodingOptions>"), 1, nullptr,
-         [](qxDDRProperties& s) {
+         wrap(u"<DecodingOptions><SimplifiedMnemonics Enable='T' Branch='F' Trap='F'/></DecodingOptions>"), 1,
+         nullptr,
+         [](qxDDRProperties& s)
+         {
              DWORD word = 0;
              s.GetSimplifiedMnemonics(word);
              EXPECT_EQ(word, 0u) << "the word 1 would mean it was stored";
          }},
-        {"Enable F stores 0", wrap(u"<DecodingOptions><SimplifiedMnemonics Enable='F'/></DecodingOptions>"), 1, nullptr,
-         [](qxDDRProperties& s) {
+        {"Enable F stores 0", wrap(u"<DecodingOptions><SimplifiedMnemonics Enable='F'/></DecodingOptions>"),
+         1, nullptr,
+         [](qxDDRProperties& s)
+         {
              DWORD word = 1;
              s.GetSimplifiedMnemonics(word);
              EXPECT_EQ(word, 0u);
@@ -216,15 +231,18 @@ TEST_F(DDRXml, DocumentsAndTheirResults)
          wrap(u"<DecodingOptions><ExternalBus Cache='on' TrackingAddress='h10' BackState='h20'/>"
               u"<EndianMode Endian='Little'/></DecodingOptions>"),
          1, nullptr,
-         [](qxDDRProperties& s) {
+         [](qxDDRProperties& s)
+         {
              EXPECT_FALSE(s.GetCacheMode());
              EXPECT_EQ(s.GetBackState(), 500u);
              EXPECT_EQ(s.GetEndianMode(), 1u);
          }},
         {"back state without a tracking address",
-         wrap(u"<DecodingOptions><ExternalBus Cache='On' TrackingAddress='zz' BackState='d7'/></DecodingOptions>"), 1,
-         nullptr,
-         [](qxDDRProperties& s) {
+         wrap(u"<DecodingOptions><ExternalBus Cache='On' TrackingAddress='zz' "
+              u"BackState='d7'/></DecodingOptions>"),
+         1, nullptr,
+         [](qxDDRProperties& s)
+         {
              EXPECT_FALSE(s.GetCacheMode());
              EXPECT_EQ(s.GetBackState(), 7u);
          }},
@@ -232,19 +250,21 @@ TEST_F(DDRXml, DocumentsAndTheirResults)
          wrap(u"<OpcodeSource><ImageRelocation Enable='T' RelocatedBaseAddress='4096' NegativeOffset='T'/>"
               u"</OpcodeSource>"),
          1, nullptr,
-         [](qxDDRProperties& s) {
+         [](qxDDRProperties& s)
+         {
              EXPECT_TRUE(s.GetOpcodeSource().GetRelocationEnabled());
              EXPECT_EQ(s.GetOpcodeSource().GetRelocationValue(), 4096u);
              EXPECT_TRUE(s.GetOpcodeSource().GetNegativeOffset());
          }},
         {"relocation needs all three",
-         wrap(u"<OpcodeSource><ImageRelocation Enable='T' RelocatedBaseAddress='4096'/></OpcodeSource>"), 1, nullptr,
-         [](qxDDRProperties& s) { EXPECT_FALSE(s.GetOpcodeSource().GetRelocationEnabled()); }},
+         wrap(u"<OpcodeSource><ImageRelocation Enable='T' RelocatedBaseAddress='4096'/></OpcodeSource>"), 1,
+         nullptr, [](qxDDRProperties& s) { EXPECT_FALSE(s.GetOpcodeSource().GetRelocationEnabled()); }},
         {"an image that does not load",
          wrap(u"<OpcodeSource><ImageFile Enable='T' Filename='/no/such/image.elf'/></OpcodeSource>"
               u"<AddressConversionTool ACTChipSelect='2'/>"),
          0, u"Failed to parse Properties",
-         [](qxDDRProperties& s) {
+         [](qxDDRProperties& s)
+         {
              EXPECT_FALSE(s.GetOpcodeSource().GetEnabled());
              EXPECT_EQ(s.GetACTChipSelect(), 2u) << "later sections still read";
          }},
@@ -252,7 +272,8 @@ TEST_F(DDRXml, DocumentsAndTheirResults)
          wrap(u"<DecodingOptions><EndianMode Endian='LittleEndian'/></DecodingOptions><DDRBusOptions>"
               u"<MSRCIDSignal Use='On'/></DDRBusOptions>"),
          1, nullptr,
-         [](qxDDRProperties& s) {
+         [](qxDDRProperties& s)
+         {
              EXPECT_TRUE(s.GetMSRCIDSignal());
              EXPECT_EQ(s.GetEndianMode(), 0u) << "a section before one already found is not seen";
          }},
@@ -260,7 +281,8 @@ TEST_F(DDRXml, DocumentsAndTheirResults)
          wrap(u"<AddressConversionTool ACTChipSelect='9'/><CS_ACT RowAddress='1F' ColumnAddress='zz' "
               u"LinearAddress='ABC'/>"),
          1, nullptr,
-         [](qxDDRProperties& s) {
+         [](qxDDRProperties& s)
+         {
              EXPECT_EQ(s.GetACTChipSelect(), 4u);
              EXPECT_EQ(s.GetRowAddress(0), 0x1Fu);
              EXPECT_EQ(s.GetColumnAddress(0), 0u);
@@ -273,10 +295,12 @@ TEST_F(DDRXml, DocumentsAndTheirResults)
         qxtest::OfferDDRLabels(fresh);
         DDRConnection connection(fresh);
         LONG result = 7;
-        connection.AddIn2()->SetProperties(&result, SysAllocStringLen(c.xml.data(), static_cast<UINT>(c.xml.size())));
+        connection.AddIn2()->SetProperties(&result,
+                                           SysAllocStringLen(c.xml.data(), static_cast<UINT>(c.xml.size())));
         EXPECT_EQ(result, c.result) << c.what;
         if (c.message)
-            EXPECT_EQ(fresh.messages, (std::vector<std::pair<DWORD, std::u16string>>{{1, c.message}})) << c.what;
+            EXPECT_EQ(fresh.messages, (std::vector<std::pair<DWORD, std::u16string>>{{1, c.message}}))
+                << c.what;
         else
             EXPECT_TRUE(fresh.messages.empty()) << c.what;
         c.check(*connection.Object().Context().settings);

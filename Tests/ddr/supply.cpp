@@ -7,7 +7,10 @@ CMemoryBusInverseAssembler*& qxtest::DDRConnection::LastCreated()
     return last;
 }
 
-const CLSID& GetAddInClassId() { return CLSID_MemoryBusInverseAssembler; }
+const CLSID& GetAddInClassId()
+{
+    return CLSID_MemoryBusInverseAssembler;
+}
 
 CqxAnalysisAddInBase2* CreateAddInObject(CqxAnalysisSystemConnection2* connection)
 {

@@ -9,7 +9,8 @@
 
 namespace qxtest
 {
-inline void OfferGPCMLabels(FakeHost& host, DWORD addrChannels = 32, DWORD dataChannels = 32, DWORD statChannels = 21)
+inline void OfferGPCMLabels(FakeHost& host, DWORD addrChannels = 32, DWORD dataChannels = 32,
+                            DWORD statChannels = 21)
 {
     host.attachable[u"ADDR"] = {1, addrChannels};
     host.attachable[u"DATA"] = {2, dataChannels};
@@ -19,7 +20,8 @@ inline void OfferGPCMLabels(FakeHost& host, DWORD addrChannels = 32, DWORD dataC
 class GPCMConnection
 {
 public:
-    explicit GPCMConnection(FakeHost& host, bool restore = false) : m_connection(new CqxAnalysisSystemConnection2())
+    explicit GPCMConnection(FakeHost& host, bool restore = false)
+        : m_connection(new CqxAnalysisSystemConnection2())
     {
         m_connection->AddRef();
         hr = restore ? m_connection->ConnectAndRestore(&result, host.Unknown())

@@ -23,18 +23,25 @@ TEST(GPCMConnect, LabelsMenusAndSymbols)
     ASSERT_EQ(symbols.size(), 12u);
     qxGPCMLabelSet& labels = *c.Object().Context().labelSet;
     EXPECT_EQ(symbols[0].texts[0], u"");
-    EXPECT_EQ(symbols[0].numbers,
-              (std::vector<uint64_t>{labels.GetAddrLabel(), 0xDEADBEEF, labels.GetSoftwareAddressLabel(), 0, 0, 0}));
-    const std::pair<std::u16string, uint64_t> expected[] = {
-        {u"idle", 0x40},         {u"instruction load/store", 0x91}, {u"instruction call/return", 0x111},
-        {u"instruction branch", 0x411}, {u"instruction other", 0x811}, {u"address only", 0x200},
-        {u"data read", 0x6},     {u"data write", 0xA},              {u"write", 0x8},
-        {u"instruction extension", 0x20}, {u"memory wait", 0x8000}};
+    EXPECT_EQ(symbols[0].numbers, (std::vector<uint64_t>{labels.GetAddrLabel(), 0xDEADBEEF,
+                                                         labels.GetSoftwareAddressLabel(), 0, 0, 0}));
+    const std::pair<std::u16string, uint64_t> expected[] = {{u"idle", 0x40},
+                                                            {u"instruction load/store", 0x91},
+                                                            {u"instruction call/return", 0x111},
+                                                            {u"instruction branch", 0x411},
+                                                            {u"instruction other", 0x811},
+                                                            {u"address only", 0x200},
+                                                            {u"data read", 0x6},
+                                                            {u"data write", 0xA},
+                                                            {u"write", 0x8},
+                                                            {u"instruction extension", 0x20},
+                                                            {u"memory wait", 0x8000}};
     for (size_t i = 0; i < 11; ++i)
     {
         EXPECT_EQ(symbols[i + 1].texts[0], expected[i].first);
-        EXPECT_EQ(symbols[i + 1].numbers, (std::vector<uint64_t>{labels.GetCycleTypeLabel(), 0, 0, expected[i].second,
-                                                                 0, ~expected[i].second}));
+        EXPECT_EQ(symbols[i + 1].numbers,
+                  (std::vector<uint64_t>{labels.GetCycleTypeLabel(), 0, 0, expected[i].second, 0,
+                                         ~expected[i].second}));
     }
     EXPECT_FALSE(labels.MuxMode);
 }
@@ -71,7 +78,8 @@ TEST(GPCMConnect, LabelChecks)
     qxtest::OfferGPCMLabels(host);
     host.attachable.erase(u"STAT");
     GPCMConnection missing(host);
-    EXPECT_EQ(host.messages, (std::vector<std::pair<DWORD, std::u16string>>{{1, u"Could not attach to 'Status' label"}}));
+    EXPECT_EQ(host.messages,
+              (std::vector<std::pair<DWORD, std::u16string>>{{1, u"Could not attach to 'Status' label"}}));
 
     FakeHost refusing;
     qxtest::OfferGPCMLabels(refusing);

@@ -87,9 +87,10 @@ TEST(GPCMXml, MemoryMapDocuments)
         std::function<void(qxGPCMProperties&)> check;
     };
     const Case cases[] = {
-        {"enable a 16-bit chip select", u"<MemoryMap><ChipSelect Number='3' BankEnabled='On' MemWidth='16'/></MemoryMap>",
-         1,
-         [](qxGPCMProperties& p) {
+        {"enable a 16-bit chip select",
+         u"<MemoryMap><ChipSelect Number='3' BankEnabled='On' MemWidth='16'/></MemoryMap>", 1,
+         [](qxGPCMProperties& p)
+         {
              EXPECT_TRUE(p.GetBankEnabled(3));
              EXPECT_EQ(p.GetMemWidth(3), 1u);
          }},
@@ -98,18 +99,23 @@ TEST(GPCMXml, MemoryMapDocuments)
         {"lower-case on disables", u"<MemoryMap><ChipSelect Number='0' BankEnabled='on'/></MemoryMap>", 1,
          [](qxGPCMProperties& p) { EXPECT_FALSE(p.GetBankEnabled(0)); }},
         {"number 8 stops the document",
-         u"<MemoryMap><ChipSelect Number='1' BankEnabled='On'/><ChipSelect Number='8'/><ChipSelect Number='2' "
-         u"BankEnabled='On'/></MemoryMap><DecodingOptions><EndianMode Endian='LittleEndian'/></DecodingOptions>",
+         u"<MemoryMap><ChipSelect Number='1' BankEnabled='On'/><ChipSelect Number='8'/><ChipSelect "
+         u"Number='2' "
+         u"BankEnabled='On'/></MemoryMap><DecodingOptions><EndianMode "
+         u"Endian='LittleEndian'/></DecodingOptions>",
          0,
-         [](qxGPCMProperties& p) {
+         [](qxGPCMProperties& p)
+         {
              EXPECT_TRUE(p.GetBankEnabled(1)) << "chip selects before the bad one stay applied";
              EXPECT_FALSE(p.GetBankEnabled(2));
              EXPECT_EQ(p.GetEndianMode(), 0u) << "the reading position stays inside the section";
          }},
         {"number -1", u"<MemoryMap><ChipSelect Number='-1' BankEnabled='On'/></MemoryMap>", 0,
          [](qxGPCMProperties& p) { EXPECT_TRUE(p.GetBankEnabled(0)); }},
-        {"Enable and Branch", u"<DecodingOptions><SimplifiedMnemonics Enable='T' Branch='T'/></DecodingOptions>", 1,
-         [](qxGPCMProperties& p) {
+        {"Enable and Branch",
+         u"<DecodingOptions><SimplifiedMnemonics Enable='T' Branch='T'/></DecodingOptions>", 1,
+         [](qxGPCMProperties& p)
+         {
              DWORD word = 0;
              p.GetSimplifiedMnemonics(word);
              EXPECT_EQ(word, 0x11u);

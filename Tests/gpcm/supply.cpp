@@ -6,7 +6,10 @@ CLocalBusInverseAssembler*& qxtest::GPCMConnection::LastCreated()
     return last;
 }
 
-const CLSID& GetAddInClassId() { return CLSID_LocalBusInverseAssembler; }
+const CLSID& GetAddInClassId()
+{
+    return CLSID_LocalBusInverseAssembler;
+}
 
 CqxAnalysisAddInBase2* CreateAddInObject(CqxAnalysisSystemConnection2* connection)
 {

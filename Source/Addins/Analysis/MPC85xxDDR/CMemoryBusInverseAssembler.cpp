@@ -1,8 +1,7 @@
 #include "CMemoryBusInverseAssembler.h"
 
 #include <qxAnalysisDecodeText.h>
-#include <qxAnalysisOutputLine.h>
-#include <qxXmlDocumentHandle.h>
+#include <qxAnalysisSettingsSections.h>
 
 qxDDRAddInContext::qxDDRAddInContext(CMemoryBusInverseAssembler* addIn)
     : displayName(u"MPC 85xx Inverse Assembler")
@@ -28,9 +27,15 @@ CMemoryBusInverseAssembler::CMemoryBusInverseAssembler(CqxAnalysisSystemConnecti
     Initialize();
 }
 
-CMemoryBusInverseAssembler::~CMemoryBusInverseAssembler() { m_context.reset(); }
+CMemoryBusInverseAssembler::~CMemoryBusInverseAssembler()
+{
+    m_context.reset();
+}
 
-void CMemoryBusInverseAssembler::Initialize() { m_context = std::make_unique<qxDDRAddInContext>(this); }
+void CMemoryBusInverseAssembler::Initialize()
+{
+    m_context = std::make_unique<qxDDRAddInContext>(this);
+}
 
 namespace
 {
@@ -88,7 +93,10 @@ void CMemoryBusInverseAssembler::DefineCycleTypeSymbols()
         AddLabelSymbol(label, symbol.name, 0, 0, symbol.value, 0, ~static_cast<uint64_t>(symbol.value));
 }
 
-void CMemoryBusInverseAssembler::OnDisconnect() { delete this; }
+void CMemoryBusInverseAssembler::OnDisconnect()
+{
+    delete this;
+}
 
 void CMemoryBusInverseAssembler::ShowProperties() {}
 
@@ -144,7 +152,8 @@ void CMemoryBusInverseAssembler::DecodeState()
     const DWORD softwareAddress = labels.GetSoftwareAddressLabel();
     const DWORD cycleType = labels.GetCycleTypeLabel();
     // The note needs the line's address: without it nothing is added.
-    auto noteException = [&] {
+    auto noteException = [&]
+    {
         uint32_t address = 0;
         if (exceptions && GetLabelValue32(softwareAddress, address, 0, 0) && InExceptionVectors(address))
             AppendOutput(kExceptionVectorNote);
@@ -223,8 +232,8 @@ void CMemoryBusInverseAssembler::OnMenuCommand(DWORD menuHandle)
 {
     // The later match wins when two items share a handle.
     int page = -1;
-    const DWORD handles[] = {m_context->ddrBusMenuHandle, m_context->decodeMenuHandle, m_context->opcodeMenuHandle,
-                             m_context->actMenuHandle};
+    const DWORD handles[] = {m_context->ddrBusMenuHandle, m_context->decodeMenuHandle,
+                             m_context->opcodeMenuHandle, m_context->actMenuHandle};
     for (int i = 0; i < 4; ++i)
     {
         if (handles[i] == menuHandle)
@@ -235,7 +244,10 @@ void CMemoryBusInverseAssembler::OnMenuCommand(DWORD menuHandle)
     m_context->lastMenuPage = page;
 }
 
-void CMemoryBusInverseAssembler::SetInstanceName(const CString& name) { m_context->instanceName = name; }
+void CMemoryBusInverseAssembler::SetInstanceName(const CString& name)
+{
+    m_context->instanceName = name;
+}
 
 bool CMemoryBusInverseAssembler::SaveSetup()
 {
@@ -273,28 +285,17 @@ bool CMemoryBusInverseAssembler::RestoreSetup()
 
 bool CMemoryBusInverseAssembler::SetProperties(const CString& xml)
 {
-    qxXmlDocumentHandle document(xml);
-    if (!document.IsWellFormed())
-    {
-        ReportMessage(1, u"XML string is not well formed.");
-        return false;
-    }
-    bool ok = m_context->settings->ParseProperties(document);
-    if (!ok)
-        ReportMessage(1, u"Failed to parse Properties");
-    return ok;
+    return qxSettingsSections::SetProperties(*this, *m_context->settings, xml);
 }
 
-bool CMemoryBusInverseAssembler::ProcessRequest(const CString&, const CString&) { return false; }
+bool CMemoryBusInverseAssembler::ProcessRequest(const CString&, const CString&)
+{
+    return false;
+}
 
 bool CMemoryBusInverseAssembler::Query(const CString& queryName, CString& answer)
 {
-    struct Writer
-    {
-        const WCHAR* query;
-        bool (qxDDRProperties::*write)(qxXmlDocumentHandle&);
-    };
-    static const Writer kWriters[] = {
+    static const qxSettingsSections::Writer<qxDDRProperties> kWriters[] = {
         {u"GetAllSetup", &qxDDRProperties::WriteAllSetup},
         {u"GetProperties", &qxDDRProperties::WriteAllSetup},
         {u"GetDDRBusOptions", &qxDDRProperties::WriteDDRBusOptions},
@@ -302,62 +303,5 @@ bool CMemoryBusInverseAssembler::Query(const CString& queryName, CString& answer
         {u"GetOpcodeSource", &qxDDRProperties::WriteOpcodeSource},
         {u"GetAddressConversionTool", &qxDDRProperties::WriteAddressConversionTool},
     };
-    answer.Empty();
-    for (const Writer& writer : kWriters)
-    {
-        if (queryName != writer.query)
-            continue;
-        qxXmlDocumentHandle document;
-        document.AddElement(u"Properties", nullptr);
-        document.EnterElement();
-        bool ok = (m_context->settings.get()->*writer.write)(document);
-        document.LeaveElement();
-        if (ok)
-            answer = document.GetDocument()->GetText();
-        return ok;
-    }
-    CString message;
-    message.Format(u"Unsupported query: \"%s\"", queryName.GetString());
-    ReportMessage(1, message);
-    return false;
-}
-
-void CMemoryBusInverseAssembler::SetOutputLength(const int32_t& mode, const int32_t& n)
-{
-    qxSetOutputLength(m_context->outputLine, mode, n);
-}
-
-void CMemoryBusInverseAssembler::AppendOutput(const WCHAR* text, const int32_t& length)
-{
-    m_context->outputLine.Append(text, length);
-}
-
-void CMemoryBusInverseAssembler::AppendOutputDecimal(const uint32_t& value)
-{
-    qxAppendOutputDecimal(m_context->outputLine, value);
-}
-
-void CMemoryBusInverseAssembler::AppendOutputHex(const uint32_t& value)
-{
-    qxAppendOutputHex(m_context->outputLine, value);
-}
-
-void CMemoryBusInverseAssembler::SetInstructionBranch(const int32_t& s) { m_context->labelSet->SetInstructionBranch(s); }
-void CMemoryBusInverseAssembler::SetInstructionCallReturn(const int32_t& s)
-{
-    m_context->labelSet->SetInstructionCallReturn(s);
-}
-void CMemoryBusInverseAssembler::SetInstructionLoadStore(const int32_t& s)
-{
-    m_context->labelSet->SetInstructionLoadStore(s);
-}
-void CMemoryBusInverseAssembler::SetInstructionOther(const int32_t& s) { m_context->labelSet->SetInstructionOther(s); }
-void CMemoryBusInverseAssembler::SetDecoded(const int32_t& s) { m_context->labelSet->SetDecoded(s); }
-
-bool CMemoryBusInverseAssembler::ReadSoftwareAddress(uint32_t& value)
-{
-    int32_t address = static_cast<int32_t>(value);
-    bool ok = GetLabelValue32(m_context->labelSet->GetSoftwareAddressLabel(), address, 0, 0);
-    value = static_cast<uint32_t>(address);
-    return ok;
+    return qxSettingsSections::Query(*this, *m_context->settings, kWriters, queryName, answer);
 }

@@ -8,7 +8,7 @@
 #include "qxDDRProperties.h"
 
 #include <qxAnalysisAddInBase.h>
-#include <qxAnalysisMnemonicClient.h>
+#include <qxAnalysisAddInOutput.h>
 #include <qxAnalysisMnemonicDecoder.h>
 
 #include <memory>
@@ -48,7 +48,8 @@ public:
     int lastMenuPage = -1;
 };
 
-class CMemoryBusInverseAssembler : public CqxAnalysisAddInBase2, public qxAnalysisMnemonicClient
+class CMemoryBusInverseAssembler : public CqxAnalysisAddInBase2,
+                                   public qxAnalysisAddInOutput<CMemoryBusInverseAssembler>
 {
 public:
     explicit CMemoryBusInverseAssembler(CqxAnalysisSystemConnection2* connection);
@@ -69,20 +70,7 @@ public:
     void Initialize();
     void DefineCycleTypeSymbols();
 
-    // The output line (the add-in's text sink).
-    void SetOutputLength(const int32_t& mode, const int32_t& n) override;
-    void AppendOutput(const WCHAR* text, const int32_t& length) override;
-    void AppendOutput(std::u16string_view text) { AppendOutput(text.data(), static_cast<int32_t>(text.size())); }
-    void AppendOutputDecimal(const uint32_t& value) override;
-    void AppendOutputHex(const uint32_t& value) override;
-
-    // What the mnemonic decoder marks, through the label set.
-    void SetInstructionBranch(const int32_t& stateOffset) override;
-    void SetInstructionCallReturn(const int32_t& stateOffset) override;
-    void SetInstructionLoadStore(const int32_t& stateOffset) override;
-    void SetInstructionOther(const int32_t& stateOffset) override;
-    void SetDecoded(const int32_t& stateOffset) override;
-    bool ReadSoftwareAddress(uint32_t& value) override;
+    // Set while the mnemonic decoder works on the R_DATA_LS word of a beat.
     bool IsSecondWord() const override { return m_secondWord; }
     void SetSecondWord(bool on) { m_secondWord = on; }
 
@@ -91,7 +79,10 @@ public:
 private:
     void TrackingPass();
     bool InExceptionVectors(uint32_t address) const;
-    void WriteLine(DWORD line) { SetLabelText(m_context->labelSet->GetMnemonicLabel(), m_context->outputLine, line); }
+    void WriteLine(DWORD line)
+    {
+        SetLabelText(m_context->labelSet->GetMnemonicLabel(), m_context->outputLine, line);
+    }
 
     std::unique_ptr<qxDDRAddInContext> m_context;
     bool m_secondWord = false;

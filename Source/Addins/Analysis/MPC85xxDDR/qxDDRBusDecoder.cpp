@@ -17,26 +17,32 @@ constexpr uint32_t kRowTag = kRowKnown | 0x3FFFF000u;
 // Commands are searched this far back from a data beat.
 constexpr int32_t kCommandSearch = 20;
 
-uint32_t Counter(uint32_t tag) { return (tag & kCounterMask) >> kCounterShift; }
-uint32_t WithCounter(uint32_t tag, uint32_t counter) { return (tag & ~kCounterMask) | ((counter & 7) << kCounterShift); }
-uint32_t RowTagKey(uint32_t chipSelect, uint32_t bank) { return ((chipSelect * 4 + bank) & 0xF) << kRowTagKeyShift; }
-
-// Hexadecimal digits with leading zeros, without a formatting call on the per-state path.
-void AppendHex(CMemoryBusInverseAssembler& addIn, const char16_t* prefix, uint32_t value, int digits)
+uint32_t Counter(uint32_t tag)
 {
-    char16_t text[16];
-    int n = 0;
-    for (const char16_t* p = prefix; *p; ++p)
-        text[n++] = *p;
-    for (int d = digits - 1; d >= 0; --d)
-        text[n++] = u"0123456789abcdef"[(value >> (d * 4)) & 0xF];
-    addIn.AppendOutput(std::u16string_view(text, static_cast<size_t>(n)));
+    return (tag & kCounterMask) >> kCounterShift;
+}
+uint32_t WithCounter(uint32_t tag, uint32_t counter)
+{
+    return (tag & ~kCounterMask) | ((counter & 7) << kCounterShift);
+}
+uint32_t RowTagKey(uint32_t chipSelect, uint32_t bank)
+{
+    return ((chipSelect * 4 + bank) & 0xF) << kRowTagKeyShift;
 }
 } // namespace
 
-bool IsDDRCommandEnabled(const uint32_t& stat) { return TestBit(stat, qxDDRStat::COMMAND_ENABLE); }
-uint32_t GetDDRCommand(const uint32_t& stat) { return GetBitField(stat, qxDDRStat::COMMAND_HIGH, qxDDRStat::COMMAND_LOW); }
-uint32_t GetDDRBank(const uint32_t& stat) { return GetBitField(stat, qxDDRStat::BANK_HIGH, qxDDRStat::BANK_LOW); }
+bool IsDDRCommandEnabled(const uint32_t& stat)
+{
+    return TestBit(stat, qxDDRStat::COMMAND_ENABLE);
+}
+uint32_t GetDDRCommand(const uint32_t& stat)
+{
+    return GetBitField(stat, qxDDRStat::COMMAND_HIGH, qxDDRStat::COMMAND_LOW);
+}
+uint32_t GetDDRBank(const uint32_t& stat)
+{
+    return GetBitField(stat, qxDDRStat::BANK_HIGH, qxDDRStat::BANK_LOW);
+}
 
 namespace qxDDRGeometry
 {
@@ -45,11 +51,18 @@ uint32_t ReadDistance(uint32_t casLatencyIndex, bool registeredDIMM)
     return casLatencyIndex + 3 + (registeredDIMM ? 2 : 0);
 }
 
-uint32_t WriteDistance(bool registeredDIMM) { return registeredDIMM ? 4 : 2; }
+uint32_t WriteDistance(bool registeredDIMM)
+{
+    return registeredDIMM ? 4 : 2;
+}
 
-uint32_t BurstBeats(uint32_t burstLengthIndex) { return burstLengthIndex == 0 ? 2 : (burstLengthIndex == 1 ? 4 : 8); }
+uint32_t BurstBeats(uint32_t burstLengthIndex)
+{
+    return burstLengthIndex == 0 ? 2 : (burstLengthIndex == 1 ? 4 : 8);
+}
 
-uint32_t LinearAddress(uint32_t row, uint32_t bank, uint32_t column, uint32_t rowBitsIndex, uint32_t columnBitsIndex)
+uint32_t LinearAddress(uint32_t row, uint32_t bank, uint32_t column, uint32_t rowBitsIndex,
+                       uint32_t columnBitsIndex)
 {
     // Indexes beyond the lists (a restored setup is not checked) take the widest geometry.
     uint32_t rowBits = 12 + (rowBitsIndex < 2 ? rowBitsIndex : 2);
@@ -127,7 +140,8 @@ public:
     }
     void StepCounter(int32_t stateOffset, int delta)
     {
-        ModifyTag(stateOffset, [&](uint32_t v) { return WithCounter(v, Counter(v) + static_cast<uint32_t>(delta)); });
+        ModifyTag(stateOffset,
+                  [&](uint32_t v) { return WithCounter(v, Counter(v) + static_cast<uint32_t>(delta)); });
     }
     void ClearTagBits(int32_t stateOffset, uint32_t bits)
     {
@@ -136,13 +150,15 @@ public:
     // The queued burst takes over: PendingWrite becomes WriteBurst, PendingRead clears WriteBurst.
     void TakeOverPending()
     {
-        ModifyTag(0, [](uint32_t v) {
-            if (v & (1u << DDR_TAG_PENDING_WRITE))
-                return (v & ~(1u << DDR_TAG_PENDING_WRITE)) | (1u << DDR_TAG_WRITE_BURST);
-            if (v & (1u << DDR_TAG_PENDING_READ))
-                return v & ~((1u << DDR_TAG_PENDING_READ) | (1u << DDR_TAG_WRITE_BURST));
-            return v;
-        });
+        ModifyTag(0,
+                  [](uint32_t v)
+                  {
+                      if (v & (1u << DDR_TAG_PENDING_WRITE))
+                          return (v & ~(1u << DDR_TAG_PENDING_WRITE)) | (1u << DDR_TAG_WRITE_BURST);
+                      if (v & (1u << DDR_TAG_PENDING_READ))
+                          return v & ~((1u << DDR_TAG_PENDING_READ) | (1u << DDR_TAG_WRITE_BURST));
+                      return v;
+                  });
     }
 
     uint32_t ReadDistance() const
@@ -165,7 +181,10 @@ qxDDRBusDecoder::qxDDRBusDecoder(CMemoryBusInverseAssembler* addIn, qxDDRLabelSe
 
 qxDDRBusDecoder::~qxDDRBusDecoder() = default;
 
-void qxDDRBusDecoder::ClearCache() { m_impl->cache.Clear(); }
+void qxDDRBusDecoder::ClearCache()
+{
+    m_impl->cache.Clear();
+}
 
 bool qxDDRBusDecoder::ReadLabelValue(uint32_t& value, const DWORD& label, const int32_t& stateOffset)
 {
@@ -220,13 +239,16 @@ void qxDDRBusDecoder::CopyPreviousTag()
 
 bool qxDDRBusDecoder::WriteRowTag(const uint32_t& row, const uint32_t& bank, const uint32_t& chipSelect)
 {
-    m_impl->ModifyTag(0, [&](uint32_t v) {
-        return (v & kOwnBits) | kRowKnown | RowTagKey(chipSelect, bank) | ((row & kRowMask) << kRowShift);
-    });
+    m_impl->ModifyTag(0,
+                      [&](uint32_t v) {
+                          return (v & kOwnBits) | kRowKnown | RowTagKey(chipSelect, bank) |
+                                 ((row & kRowMask) << kRowShift);
+                      });
     return true;
 }
 
-int32_t qxDDRBusDecoder::SearchActivate(const uint32_t& bank, const uint32_t& chipSelect, const int32_t& baseOffset)
+int32_t qxDDRBusDecoder::SearchActivate(const uint32_t& bank, const uint32_t& chipSelect,
+                                        const int32_t& baseOffset)
 {
     const int64_t backState = m_impl->settings->GetBackState();
     if (backState <= 1)
@@ -271,7 +293,8 @@ bool qxDDRBusDecoder::IsChipSelected(const uint32_t& stat) const
 {
     for (int cs = 0; cs < DDR_CHIP_SELECTS; ++cs)
     {
-        if (m_impl->settings->GetBankEnabled(cs) && !TestBit(stat, static_cast<int8_t>(qxDDRStat::CHIP_SELECT_LOW + cs)))
+        if (m_impl->settings->GetBankEnabled(cs) &&
+            !TestBit(stat, static_cast<int8_t>(qxDDRStat::CHIP_SELECT_LOW + cs)))
             return true;
     }
     return false;
@@ -306,15 +329,16 @@ uint32_t qxDDRBusDecoder::GetLinearAddress(const uint32_t& row, const uint32_t& 
 
 uint32_t qxDDRBusDecoder::NextBurstAddress(const uint32_t& address) const
 {
-    return qxDDRGeometry::NextBurstAddress(address, m_impl->burstLength, m_impl->settings->GetBurstType() != 0,
-                                           BurstStartAddress);
+    return qxDDRGeometry::NextBurstAddress(address, m_impl->burstLength,
+                                           m_impl->settings->GetBurstType() != 0, BurstStartAddress);
 }
 
 bool qxDDRBusDecoder::ClassifyAccess(const uint32_t& stat, const uint32_t& address)
 {
     qxDDRLabelSet& labels = *m_impl->labelSet;
     const qxDDRProperties& settings = *m_impl->settings;
-    auto instruction = [&] {
+    auto instruction = [&]
+    {
         labels.SetInstruction(0);
         labels.SetInstructionHigh(0);
     };
@@ -343,8 +367,8 @@ bool qxDDRBusDecoder::ClassifyAccess(const uint32_t& stat, const uint32_t& addre
 
 void qxDDRBusDecoder::FormatReadData(const qxDDRBusSample& sample)
 {
-    AppendHex(*m_impl->addIn, u" 0x", sample[qxDDRBusSample::R_DATA_MS], 8);
-    AppendHex(*m_impl->addIn, u"  0x", sample[qxDDRBusSample::R_DATA_LS], 8);
+    m_impl->addIn->AppendOutputDigits(u" 0x", sample[qxDDRBusSample::R_DATA_MS], 8);
+    m_impl->addIn->AppendOutputDigits(u"  0x", sample[qxDDRBusSample::R_DATA_LS], 8);
 }
 
 namespace
@@ -359,7 +383,7 @@ struct WriteLanes
 };
 // Which bytes a write beat writes (a set mask bit is a lane not written), in big-endian order.
 constexpr WriteLanes kWriteLanes[] = {
-    {0x0F, u"word       ", 0, false, 31, 0}, {0xF0, u"word       ", 4, true, 31, 0},
+    {0x0F, u"word       ", 0, false, 31, 0},  {0xF0, u"word       ", 4, true, 31, 0},
     {0x3F, u"half-word  ", 0, false, 31, 16}, {0xCF, u"half-word  ", 2, false, 15, 0},
     {0xF3, u"half-word  ", 4, true, 31, 16},  {0xFC, u"half-word  ", 6, true, 15, 0},
     {0x7F, u"byte       ", 0, false, 31, 24}, {0xBF, u"byte       ", 1, false, 23, 16},
@@ -376,8 +400,8 @@ void qxDDRBusDecoder::FormatWriteData(const qxDDRBusSample& sample)
     if (mask == 0)
     {
         addIn.AppendOutput(u"double-word");
-        AppendHex(addIn, u" 0x", sample[qxDDRBusSample::W_DATA_MS], 8);
-        AppendHex(addIn, u"  0x", sample[qxDDRBusSample::W_DATA_LS], 8);
+        addIn.AppendOutputDigits(u" 0x", sample[qxDDRBusSample::W_DATA_MS], 8);
+        addIn.AppendOutputDigits(u"  0x", sample[qxDDRBusSample::W_DATA_LS], 8);
         return;
     }
     for (const WriteLanes& lanes : kWriteLanes)
@@ -389,11 +413,13 @@ void qxDDRBusDecoder::FormatWriteData(const qxDDRBusSample& sample)
             DWORD label = m_impl->labelSet->GetSoftwareAddressLabel();
             int32_t address = 0;
             if (addIn.GetLabelValue32(label, address, 0, 0))
-                addIn.SetLabelValue32(label, static_cast<int32_t>(static_cast<uint32_t>(address) + lanes.offset), 0, 0);
+                addIn.SetLabelValue32(
+                    label, static_cast<int32_t>(static_cast<uint32_t>(address) + lanes.offset), 0, 0);
         }
         addIn.AppendOutput(lanes.size);
         uint32_t word = sample[lanes.lowWord ? qxDDRBusSample::W_DATA_LS : qxDDRBusSample::W_DATA_MS];
-        AppendHex(addIn, u" 0x", GetBitField(word, lanes.high, lanes.low), (lanes.high - lanes.low + 1) / 4);
+        addIn.AppendOutputDigits(u" 0x", GetBitField(word, lanes.high, lanes.low),
+                                 (lanes.high - lanes.low + 1) / 4);
         return;
     }
     addIn.AppendOutput(u"ignored");
@@ -409,7 +435,8 @@ void qxDDRBusDecoder::Decode(qxDDRBusSample& sample)
     ActivateInState = false;
     int32_t r = 1; // offset of the burst's first beat; positive: no data due in this state
 
-    auto finish = [&] {
+    auto finish = [&]
+    {
         if (labels.IsBurst(0) && r > 0)
             labels.SetIdle(0);
         if (labels.IsIdle(0))
@@ -597,7 +624,8 @@ void qxDDRBusDecoder::Decode(qxDDRBusSample& sample)
         if (r <= 0)
         {
             // The first beat's address from its command state and the row of its last ACTIVATE.
-            auto firstBeatAddress = [&](int32_t commandOffset, uint32_t& result) {
+            auto firstBeatAddress = [&](int32_t commandOffset, uint32_t& result)
+            {
                 if (!ReadSample(Sample, commandOffset))
                     return false;
                 uint32_t column = Sample[qxDDRBusSample::ADDR];
@@ -608,9 +636,11 @@ void qxDDRBusDecoder::Decode(qxDDRBusSample& sample)
                 if (row < 0)
                 {
                     SearchLimitReached = true;
-                    d.ModifyTag(0, [](uint32_t v) {
-                        return Counter(v) != 0 ? WithCounter(v, Counter(v) - 1) : v & ~(1u << DDR_TAG_BURST);
-                    });
+                    d.ModifyTag(0,
+                                [](uint32_t v) {
+                                    return Counter(v) != 0 ? WithCounter(v, Counter(v) - 1)
+                                                           : v & ~(1u << DDR_TAG_BURST);
+                                });
                 }
                 result = GetLinearAddress(static_cast<uint32_t>(row), bank, column, cs);
                 return true;

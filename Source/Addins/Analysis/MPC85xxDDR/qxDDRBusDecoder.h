@@ -60,9 +60,11 @@ uint32_t WriteDistance(bool registeredDIMM);
 uint32_t BurstBeats(uint32_t burstLengthIndex);
 // Row, bank and column as seen on the bus to the linear address within the chip select's memory:
 // 3 zero bits, the column bits, 2 bank bits, the row bits.
-uint32_t LinearAddress(uint32_t row, uint32_t bank, uint32_t column, uint32_t rowBitsIndex, uint32_t columnBitsIndex);
+uint32_t LinearAddress(uint32_t row, uint32_t bank, uint32_t column, uint32_t rowBitsIndex,
+                       uint32_t columnBitsIndex);
 // The next beat's address in a burst of burstBeats beats in the given order.
-uint32_t NextBurstAddress(uint32_t address, uint32_t burstBeats, bool interleaved, uint32_t burstStartAddress);
+uint32_t NextBurstAddress(uint32_t address, uint32_t burstBeats, bool interleaved,
+                          uint32_t burstStartAddress);
 } // namespace qxDDRGeometry
 
 class qxDDRBusDecoderImpl;

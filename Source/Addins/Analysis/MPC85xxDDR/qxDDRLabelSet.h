@@ -95,11 +95,26 @@ public:
     bool IsInstructionOther(const int32_t& s) { return TestCycleTypeBit(s, CYCLE_OTHER); }
     bool IsDecodedHigh(const int32_t& s) { return TestCycleTypeBit(s, CYCLE_DECODED + CYCLE_SECOND_WORD); }
     bool IsReadHigh(const int32_t& s) { return TestCycleTypeBit(s, CYCLE_READ + CYCLE_SECOND_WORD); }
-    bool IsInstructionHigh(const int32_t& s) { return TestCycleTypeBit(s, CYCLE_INSTRUCTION + CYCLE_SECOND_WORD); }
-    bool IsInstructionLoadStoreHigh(const int32_t& s) { return TestCycleTypeBit(s, CYCLE_LOAD_STORE + CYCLE_SECOND_WORD); }
-    bool IsInstructionCallReturnHigh(const int32_t& s) { return TestCycleTypeBit(s, CYCLE_CALL_RETURN + CYCLE_SECOND_WORD); }
-    bool IsInstructionBranchHigh(const int32_t& s) { return TestCycleTypeBit(s, CYCLE_BRANCH + CYCLE_SECOND_WORD); }
-    bool IsInstructionOtherHigh(const int32_t& s) { return TestCycleTypeBit(s, CYCLE_OTHER + CYCLE_SECOND_WORD); }
+    bool IsInstructionHigh(const int32_t& s)
+    {
+        return TestCycleTypeBit(s, CYCLE_INSTRUCTION + CYCLE_SECOND_WORD);
+    }
+    bool IsInstructionLoadStoreHigh(const int32_t& s)
+    {
+        return TestCycleTypeBit(s, CYCLE_LOAD_STORE + CYCLE_SECOND_WORD);
+    }
+    bool IsInstructionCallReturnHigh(const int32_t& s)
+    {
+        return TestCycleTypeBit(s, CYCLE_CALL_RETURN + CYCLE_SECOND_WORD);
+    }
+    bool IsInstructionBranchHigh(const int32_t& s)
+    {
+        return TestCycleTypeBit(s, CYCLE_BRANCH + CYCLE_SECOND_WORD);
+    }
+    bool IsInstructionOtherHigh(const int32_t& s)
+    {
+        return TestCycleTypeBit(s, CYCLE_OTHER + CYCLE_SECOND_WORD);
+    }
     bool SetData(const int32_t& s) { return SetCycleTypeBit(s, CYCLE_DATA); }
     bool SetRead(const int32_t& s) { return SetCycleTypeBit(s, CYCLE_READ); }
     bool SetWrite(const int32_t& s) { return SetCycleTypeBit(s, CYCLE_WRITE); }
@@ -107,11 +122,26 @@ public:
     bool SetIdle(const int32_t& s) { return SetCycleTypeBit(s, CYCLE_IDLE); }
     bool SetDecodedHigh(const int32_t& s) { return SetCycleTypeBit(s, CYCLE_DECODED + CYCLE_SECOND_WORD); }
     bool SetReadHigh(const int32_t& s) { return SetCycleTypeBit(s, CYCLE_READ + CYCLE_SECOND_WORD); }
-    bool SetInstructionHigh(const int32_t& s) { return SetCycleTypeBit(s, CYCLE_INSTRUCTION + CYCLE_SECOND_WORD); }
-    bool SetInstructionLoadStoreHigh(const int32_t& s) { return SetCycleTypeBit(s, CYCLE_LOAD_STORE + CYCLE_SECOND_WORD); }
-    bool SetInstructionCallReturnHigh(const int32_t& s) { return SetCycleTypeBit(s, CYCLE_CALL_RETURN + CYCLE_SECOND_WORD); }
-    bool SetInstructionBranchHigh(const int32_t& s) { return SetCycleTypeBit(s, CYCLE_BRANCH + CYCLE_SECOND_WORD); }
-    bool SetInstructionOtherHigh(const int32_t& s) { return SetCycleTypeBit(s, CYCLE_OTHER + CYCLE_SECOND_WORD); }
+    bool SetInstructionHigh(const int32_t& s)
+    {
+        return SetCycleTypeBit(s, CYCLE_INSTRUCTION + CYCLE_SECOND_WORD);
+    }
+    bool SetInstructionLoadStoreHigh(const int32_t& s)
+    {
+        return SetCycleTypeBit(s, CYCLE_LOAD_STORE + CYCLE_SECOND_WORD);
+    }
+    bool SetInstructionCallReturnHigh(const int32_t& s)
+    {
+        return SetCycleTypeBit(s, CYCLE_CALL_RETURN + CYCLE_SECOND_WORD);
+    }
+    bool SetInstructionBranchHigh(const int32_t& s)
+    {
+        return SetCycleTypeBit(s, CYCLE_BRANCH + CYCLE_SECOND_WORD);
+    }
+    bool SetInstructionOtherHigh(const int32_t& s)
+    {
+        return SetCycleTypeBit(s, CYCLE_OTHER + CYCLE_SECOND_WORD);
+    }
 
     // Class marks of the mnemonic decoder: on the second word of a beat they go to bit + 16 of
     // state 0, whatever the offset.

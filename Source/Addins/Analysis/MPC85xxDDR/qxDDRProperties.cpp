@@ -257,7 +257,8 @@ bool qxDDRProperties::SaveSetup()
         a.SetNamedValue32(Key(u"DDRColumnBits", cs), static_cast<int32_t>(m_columnBits[cs]));
         for (int r = 0; r < DDR_REGIONS; ++r)
         {
-            a.SetNamedValue32(Key(u"DDRDataBankStartAddress", cs, r), static_cast<int32_t>(m_regionStart[cs][r]));
+            a.SetNamedValue32(Key(u"DDRDataBankStartAddress", cs, r),
+                              static_cast<int32_t>(m_regionStart[cs][r]));
             a.SetNamedValue32(Key(u"DDRDataBankEndAddress", cs, r), static_cast<int32_t>(m_regionEnd[cs][r]));
             a.SetNamedValue32(Key(u"DDRDataBankRegionType", cs, r), uint32_t(m_regionType[cs][r]));
         }
@@ -311,8 +312,8 @@ bool qxDDRProperties::RestoreSetup()
         m_linearAddress[cs] = ReadNamedU32(Key(u"LinearAddress", cs), 0);
         // Setups saved before the bank had a key per chip select keep it under the plain key.
         uint32_t bank = 0;
-        m_bankAddress[cs] = m_addIn->GetNamedValue32(Key(u"BankAddress", cs), bank) ? bank
-                                                                                   : ReadNamedInt(u"BankAddress", 0);
+        m_bankAddress[cs] =
+            m_addIn->GetNamedValue32(Key(u"BankAddress", cs), bank) ? bank : ReadNamedInt(u"BankAddress", 0);
         for (int b = 0; b < DDR_ADDRESS_BITS; ++b)
             m_addressSummary[cs][b] = ReadNamedU32(SummaryKey(cs, b), 0);
     }
@@ -451,30 +452,36 @@ bool qxDDRProperties::ParseProperties(qxXmlDocumentHandle& document)
 
 bool qxDDRProperties::ParseDDRBusOptions(qxXmlDocumentHandle& document)
 {
-    ReadChild(document, u"MSRCIDSignal", [&] {
-        bool on = false;
-        if (ReadOnOff(document, u"Use", on))
-            m_msrcidSignal = on;
-    });
-    ReadChild(document, u"CASBurst", [&] {
-        int32_t value = 0;
-        if (ReadDecimal(document, u"CASLatency", value))
-        {
-            static const int32_t kLatencies[] = {15, 20, 25, 30};
-            for (DWORD i = 0; i < 4; ++i)
-            {
-                if (kLatencies[i] == value)
-                    SetCASLatency(i);
-            }
-        }
-        if (ReadDecimal(document, u"BurstLength", value) && (value == 2 || value == 4 || value == 8))
-            SetBurstLength(value == 2 ? 0 : (value == 4 ? 1 : 2));
-        CString text;
-        if (document.GetAttribute(u"BurstType", text) && (text == u"Sequential" || text == u"Interleaved"))
-            SetBurstType(text == u"Interleaved" ? 1 : 0);
-        if (document.GetAttribute(u"RegisteredDIMM", text))
-            m_registeredDIMM = text == u"On";
-    });
+    ReadChild(document, u"MSRCIDSignal",
+              [&]
+              {
+                  bool on = false;
+                  if (ReadOnOff(document, u"Use", on))
+                      m_msrcidSignal = on;
+              });
+    ReadChild(document, u"CASBurst",
+              [&]
+              {
+                  int32_t value = 0;
+                  if (ReadDecimal(document, u"CASLatency", value))
+                  {
+                      static const int32_t kLatencies[] = {15, 20, 25, 30};
+                      for (DWORD i = 0; i < 4; ++i)
+                      {
+                          if (kLatencies[i] == value)
+                              SetCASLatency(i);
+                      }
+                  }
+                  if (ReadDecimal(document, u"BurstLength", value) &&
+                      (value == 2 || value == 4 || value == 8))
+                      SetBurstLength(value == 2 ? 0 : (value == 4 ? 1 : 2));
+                  CString text;
+                  if (document.GetAttribute(u"BurstType", text) &&
+                      (text == u"Sequential" || text == u"Interleaved"))
+                      SetBurstType(text == u"Interleaved" ? 1 : 0);
+                  if (document.GetAttribute(u"RegisteredDIMM", text))
+                      m_registeredDIMM = text == u"On";
+              });
     bool ok = true;
     while (document.FindChildElement(u"ChipSelect") && document.EnterElement())
     {

@@ -1,8 +1,7 @@
 #include "CLocalBusInverseAssembler.h"
 
 #include <qxAnalysisDecodeText.h>
-#include <qxAnalysisOutputLine.h>
-#include <qxXmlDocumentHandle.h>
+#include <qxAnalysisSettingsSections.h>
 
 qxGPCMAddInContext::qxGPCMAddInContext(CLocalBusInverseAssembler* addIn)
 {
@@ -27,7 +26,10 @@ CLocalBusInverseAssembler::CLocalBusInverseAssembler(CqxAnalysisSystemConnection
     Initialize();
 }
 
-CLocalBusInverseAssembler::~CLocalBusInverseAssembler() { m_context.reset(); }
+CLocalBusInverseAssembler::~CLocalBusInverseAssembler()
+{
+    m_context.reset();
+}
 
 void CLocalBusInverseAssembler::Initialize()
 {
@@ -90,15 +92,19 @@ bool CLocalBusInverseAssembler::OnConnect()
 void CLocalBusInverseAssembler::DefineCycleTypeSymbols()
 {
     qxGPCMLabelSet& labels = *m_context->labelSet;
-    AddLabelSymbol(labels.GetAddrLabel(), CString(), 0xDEADBEEF,
-                   static_cast<ULONGLONG>(static_cast<int64_t>(static_cast<int32_t>(labels.GetSoftwareAddressLabel()))),
-                   0, 0, 0);
+    AddLabelSymbol(
+        labels.GetAddrLabel(), CString(), 0xDEADBEEF,
+        static_cast<ULONGLONG>(static_cast<int64_t>(static_cast<int32_t>(labels.GetSoftwareAddressLabel()))),
+        0, 0, 0);
     DWORD label = labels.GetCycleTypeLabel();
     for (const CycleTypeSymbol& symbol : kCycleTypeSymbols)
         AddLabelSymbol(label, symbol.name, 0, 0, symbol.value, 0, ~static_cast<uint64_t>(symbol.value));
 }
 
-void CLocalBusInverseAssembler::OnDisconnect() { delete this; }
+void CLocalBusInverseAssembler::OnDisconnect()
+{
+    delete this;
+}
 
 void CLocalBusInverseAssembler::ShowProperties() {}
 
@@ -117,7 +123,10 @@ void CLocalBusInverseAssembler::OnMenuCommand(DWORD menuHandle)
     m_context->lastMenuPage = page;
 }
 
-void CLocalBusInverseAssembler::SetInstanceName(const CString& name) { m_context->instanceName = name; }
+void CLocalBusInverseAssembler::SetInstanceName(const CString& name)
+{
+    m_context->instanceName = name;
+}
 
 void CLocalBusInverseAssembler::DecodeState()
 {
@@ -180,7 +189,8 @@ void CLocalBusInverseAssembler::TrackingPass()
             settings.GetSimplifiedMnemonics(options);
             // Relative targets from the word's own image address.
             c.mnemonicDecoder->DecodeInstruction(c.sample.Span(), options, address);
-            if (settings.GetExceptionDecoding() && qxInExceptionVectors(address, settings.GetExceptionPrefix()))
+            if (settings.GetExceptionDecoding() &&
+                qxInExceptionVectors(address, settings.GetExceptionPrefix()))
                 AppendOutput(kExceptionVectorNote);
             WriteLine(line);
             SetLabelValue32(softwareAddress, static_cast<int32_t>(address), 0, line);
@@ -230,92 +240,22 @@ bool CLocalBusInverseAssembler::RestoreSetup()
 
 bool CLocalBusInverseAssembler::SetProperties(const CString& xml)
 {
-    qxXmlDocumentHandle document(xml);
-    if (!document.IsWellFormed())
-    {
-        ReportMessage(1, u"XML string is not well formed.");
-        return false;
-    }
-    if (!m_context->settings->ParseProperties(document))
-    {
-        ReportMessage(1, u"Failed to parse Properties");
-        return false;
-    }
-    return true;
+    return qxSettingsSections::SetProperties(*this, *m_context->settings, xml);
 }
 
-bool CLocalBusInverseAssembler::ProcessRequest(const CString&, const CString&) { return false; }
+bool CLocalBusInverseAssembler::ProcessRequest(const CString&, const CString&)
+{
+    return false;
+}
 
 bool CLocalBusInverseAssembler::Query(const CString& queryName, CString& answer)
 {
-    struct Writer
-    {
-        const WCHAR* query;
-        bool (qxGPCMProperties::*write)(qxXmlDocumentHandle&);
-    };
-    static const Writer kWriters[] = {
+    static const qxSettingsSections::Writer<qxGPCMProperties> kWriters[] = {
         {u"GetAllSetup", &qxGPCMProperties::WriteAllSetup},
         {u"GetProperties", &qxGPCMProperties::WriteAllSetup},
         {u"GetMemoryMap", &qxGPCMProperties::WriteMemoryMap},
         {u"GetDecodingOptions", &qxGPCMProperties::WriteDecodingOptions},
         {u"GetOpcodeSource", &qxGPCMProperties::WriteOpcodeSource},
     };
-    answer.Empty();
-    for (const Writer& writer : kWriters)
-    {
-        if (queryName != writer.query)
-            continue;
-        qxXmlDocumentHandle document;
-        document.AddElement(u"Properties", nullptr);
-        document.EnterElement();
-        bool ok = (m_context->settings.get()->*writer.write)(document);
-        document.LeaveElement();
-        if (ok)
-            answer = document.GetDocument()->GetText();
-        return ok;
-    }
-    CString message;
-    message.Format(u"Unsupported query: \"%s\"", queryName.GetString());
-    ReportMessage(1, message);
-    return false;
-}
-
-void CLocalBusInverseAssembler::SetOutputLength(const int32_t& mode, const int32_t& n)
-{
-    qxSetOutputLength(m_context->outputLine, mode, n);
-}
-
-void CLocalBusInverseAssembler::AppendOutput(const WCHAR* text, const int32_t& length)
-{
-    m_context->outputLine.Append(text, length);
-}
-
-void CLocalBusInverseAssembler::AppendOutputDecimal(const uint32_t& value)
-{
-    qxAppendOutputDecimal(m_context->outputLine, value);
-}
-
-void CLocalBusInverseAssembler::AppendOutputHex(const uint32_t& value)
-{
-    qxAppendOutputHex(m_context->outputLine, value);
-}
-
-void CLocalBusInverseAssembler::SetInstructionBranch(const int32_t& s) { m_context->labelSet->SetInstructionBranch(s); }
-void CLocalBusInverseAssembler::SetInstructionCallReturn(const int32_t& s)
-{
-    m_context->labelSet->SetInstructionCallReturn(s);
-}
-void CLocalBusInverseAssembler::SetInstructionLoadStore(const int32_t& s)
-{
-    m_context->labelSet->SetInstructionLoadStore(s);
-}
-void CLocalBusInverseAssembler::SetInstructionOther(const int32_t& s) { m_context->labelSet->SetInstructionOther(s); }
-void CLocalBusInverseAssembler::SetDecoded(const int32_t& s) { m_context->labelSet->SetDecoded(s); }
-
-bool CLocalBusInverseAssembler::ReadSoftwareAddress(uint32_t& value)
-{
-    int32_t address = static_cast<int32_t>(value);
-    bool ok = GetLabelValue32(m_context->labelSet->GetSoftwareAddressLabel(), address, 0, 0);
-    value = static_cast<uint32_t>(address);
-    return ok;
+    return qxSettingsSections::Query(*this, *m_context->settings, kWriters, queryName, answer);
 }

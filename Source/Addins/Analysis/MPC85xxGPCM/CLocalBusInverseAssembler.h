@@ -6,7 +6,7 @@
 #include "qxGPCMProperties.h"
 
 #include <qxAnalysisAddInBase.h>
-#include <qxAnalysisMnemonicClient.h>
+#include <qxAnalysisAddInOutput.h>
 #include <qxAnalysisMnemonicDecoder.h>
 
 #include <memory>
@@ -42,7 +42,8 @@ public:
     int lastMenuPage = -1;
 };
 
-class CLocalBusInverseAssembler : public CqxAnalysisAddInBase2, public qxAnalysisMnemonicClient
+class CLocalBusInverseAssembler : public CqxAnalysisAddInBase2,
+                                  public qxAnalysisAddInOutput<CLocalBusInverseAssembler>
 {
 public:
     explicit CLocalBusInverseAssembler(CqxAnalysisSystemConnection2* connection);
@@ -63,24 +64,14 @@ public:
     void Initialize();
     void DefineCycleTypeSymbols();
 
-    void SetOutputLength(const int32_t& mode, const int32_t& n) override;
-    void AppendOutput(const WCHAR* text, const int32_t& length) override;
-    void AppendOutput(std::u16string_view text) { AppendOutput(text.data(), static_cast<int32_t>(text.size())); }
-    void AppendOutputDecimal(const uint32_t& value) override;
-    void AppendOutputHex(const uint32_t& value) override;
-
-    void SetInstructionBranch(const int32_t& stateOffset) override;
-    void SetInstructionCallReturn(const int32_t& stateOffset) override;
-    void SetInstructionLoadStore(const int32_t& stateOffset) override;
-    void SetInstructionOther(const int32_t& stateOffset) override;
-    void SetDecoded(const int32_t& stateOffset) override;
-    bool ReadSoftwareAddress(uint32_t& value) override;
-
     qxGPCMAddInContext& Context() { return *m_context; }
 
 private:
     void TrackingPass();
-    void WriteLine(DWORD line) { SetLabelText(m_context->labelSet->GetMnemonicLabel(), m_context->outputLine, line); }
+    void WriteLine(DWORD line)
+    {
+        SetLabelText(m_context->labelSet->GetMnemonicLabel(), m_context->outputLine, line);
+    }
 
     std::unique_ptr<qxGPCMAddInContext> m_context;
 };

@@ -21,24 +21,18 @@ bool IsWrite(uint32_t stat)
     return GetBitField(stat, qxGPCMStat::WRITE_LANES_HIGH, qxGPCMStat::WRITE_LANES_LOW) != 0xF;
 }
 
-bool IsRead(uint32_t stat) { return !TestBit(stat, qxGPCMStat::WRITE_NOT_READ); }
-
-void AppendHex(CLocalBusInverseAssembler& addIn, const char16_t* prefix, uint32_t value, int digits)
+bool IsRead(uint32_t stat)
 {
-    char16_t text[24];
-    int n = 0;
-    for (const char16_t* p = prefix; *p; ++p)
-        text[n++] = *p;
-    for (int d = digits - 1; d >= 0; --d)
-        text[n++] = u"0123456789abcdef"[(value >> (d * 4)) & 0xF];
-    addIn.AppendOutput(std::u16string_view(text, static_cast<size_t>(n)));
+    return !TestBit(stat, qxGPCMStat::WRITE_NOT_READ);
 }
+
 } // namespace
 
 class qxGPCMBusDecoderImpl
 {
 public:
-    qxGPCMBusDecoderImpl(CLocalBusInverseAssembler* addIn, qxGPCMProperties* settings, qxGPCMLabelSet* labelSet)
+    qxGPCMBusDecoderImpl(CLocalBusInverseAssembler* addIn, qxGPCMProperties* settings,
+                         qxGPCMLabelSet* labelSet)
         : addIn(addIn), settings(settings), labelSet(labelSet)
     {
     }
@@ -71,7 +65,10 @@ qxGPCMBusDecoder::qxGPCMBusDecoder(CLocalBusInverseAssembler* addIn, qxGPCMLabel
 
 qxGPCMBusDecoder::~qxGPCMBusDecoder() = default;
 
-void qxGPCMBusDecoder::ClearCache() { m_impl->cache.Clear(); }
+void qxGPCMBusDecoder::ClearCache()
+{
+    m_impl->cache.Clear();
+}
 
 bool qxGPCMBusDecoder::GetCachedValue(uint32_t& value, const DWORD& label, const int32_t& stateOffset)
 {
@@ -138,7 +135,8 @@ bool qxGPCMBusDecoder::AssembleOpcode(const DWORD& widthCode, qxGPCMBusSample& s
         return true;
     }
     const uint32_t a = CurrentBusAddress;
-    bool completes = (widthCode == GPCM_WIDTH_8 && (a & 3) == 3) || (widthCode == GPCM_WIDTH_16 && (a & 2) != 0);
+    bool completes =
+        (widthCode == GPCM_WIDTH_8 && (a & 3) == 3) || (widthCode == GPCM_WIDTH_16 && (a & 2) != 0);
     if (!completes)
     {
         labels.SetInstructionExtension(0);
@@ -196,11 +194,11 @@ void qxGPCMBusDecoder::FormatValue(const DWORD& widthCode, const qxGPCMBusSample
 {
     uint32_t data = sample[qxGPCMBusSample::DATA];
     if (widthCode == GPCM_WIDTH_8)
-        AppendHex(*m_impl->addIn, u"byte  0x", data & 0xFF, 2);
+        m_impl->addIn->AppendOutputDigits(u"byte  0x", data & 0xFF, 2);
     else if (widthCode == GPCM_WIDTH_16)
-        AppendHex(*m_impl->addIn, u"half word  0x", data & 0xFFFF, 4);
+        m_impl->addIn->AppendOutputDigits(u"half word  0x", data & 0xFFFF, 4);
     else
-        AppendHex(*m_impl->addIn, u"word  0x", data, 8);
+        m_impl->addIn->AppendOutputDigits(u"word  0x", data, 8);
 }
 
 uint32_t qxGPCMBusDecoder::GetChipSelect(const uint32_t& stat) const
@@ -232,14 +230,16 @@ bool qxGPCMBusDecoder::Decode(qxGPCMBusSample& sample)
     const uint32_t s = sample[qxGPCMBusSample::STAT];
     bool found = true;
 
-    if (GetBitField(s, qxGPCMStat::CHIP_SELECT_HIGH, qxGPCMStat::CHIP_SELECT_LOW) == 0xFF || (IsRead(s) && IsWrite(s)))
+    if (GetBitField(s, qxGPCMStat::CHIP_SELECT_HIGH, qxGPCMStat::CHIP_SELECT_LOW) == 0xFF ||
+        (IsRead(s) && IsWrite(s)))
     {
         labels.SetIdle(0);
         addIn.AppendOutput(u"  idle");
         return true;
     }
     // Neither a transfer nor a termination: a wait continues one, anything else is idle.
-    auto waitOrIdle = [&] {
+    auto waitOrIdle = [&]
+    {
         uint32_t previous = 0;
         addIn.GetLabelValue32(labels.GetCycleTypeLabel(), previous, -1, 0);
         if (previous & (1u << GPCM_CYCLE_WAIT))
@@ -255,7 +255,8 @@ bool qxGPCMBusDecoder::Decode(qxGPCMBusSample& sample)
     };
     const bool transfer = TestBit(s, qxGPCMStat::TRANSFER);
     const bool terminated = !TestBit(s, qxGPCMStat::NOT_EXTERNAL_TERMINATION);
-    auto markDirection = [&] {
+    auto markDirection = [&]
+    {
         if (IsRead(s))
             labels.SetRead(0);
         else if (IsWrite(s))

@@ -33,7 +33,7 @@ struct qxGPCMBusSample
 // STAT, as the decoder reads it.
 namespace qxGPCMStat
 {
-constexpr int8_t WRITE_NOT_READ = 0;        // 0: a read
+constexpr int8_t WRITE_NOT_READ = 0;           // 0: a read
 constexpr int8_t NOT_EXTERNAL_TERMINATION = 1; // 0: terminated externally
 constexpr int8_t ADDRESS_PHASE = 2;
 constexpr int8_t WRITE_LANES_HIGH = 6, WRITE_LANES_LOW = 3; // not all 1: a write
@@ -67,8 +67,8 @@ public:
 
     // Finds, from start in steps of stride over count states, the first state whose STAT bit 8 is
     // set, that IsPatternCandidate rejects and (with a pattern) whose DATA matches it.
-    bool FindStatePattern(const int32_t& start, const int32_t& stride, const uint32_t& count, const CString& pattern,
-                          int32_t& foundOffset, qxGPCMBusSample& found);
+    bool FindStatePattern(const int32_t& start, const int32_t& stride, const uint32_t& count,
+                          const CString& pattern, int32_t& foundOffset, qxGPCMBusSample& found);
     static bool IsPatternCandidate(const qxGPCMBusSample& sample);
     // '0', '1' and 'X' or 'x', most significant first, at most 32.
     static bool ParseBitPattern(const CString& pattern, uint32_t& careMask, uint32_t& value);

@@ -16,16 +16,46 @@ enum
 
 // Texts as users' setups know them, the odd names and blanks included.
 constexpr qxLabelSpec kLabels[LABEL_COUNT] = {
-    {u"ADDR", true, {32, 5}, 0, 0, u"Could not attach to 'ADDR' label",
-     u"Incorrect channel count in 'Address' label; expecting 32", u"AddrLabelHandle"},
-    {u"DATA", true, {32}, 0, 0, u"Could not attach to 'Data' label",
-     u"Incorrect channel count  in 'Data' label; expecting 32 or 5", u"DataLabelHandle"},
-    {u"STAT", true, {21, 32}, 0, 0, u"Could not attach to 'Status' label",
-     u"Incorrect channel count in 'Status' label; expecting 21", u"StatLabelHandle"},
-    {u"Software Address", false, {}, 2, 7, u"Could not create 'Software Address' label", nullptr,
+    {u"ADDR",
+     true,
+     {32, 5},
+     0,
+     0,
+     u"Could not attach to 'ADDR' label",
+     u"Incorrect channel count in 'Address' label; expecting 32",
+     u"AddrLabelHandle"},
+    {u"DATA",
+     true,
+     {32},
+     0,
+     0,
+     u"Could not attach to 'Data' label",
+     u"Incorrect channel count  in 'Data' label; expecting 32 or 5",
+     u"DataLabelHandle"},
+    {u"STAT",
+     true,
+     {21, 32},
+     0,
+     0,
+     u"Could not attach to 'Status' label",
+     u"Incorrect channel count in 'Status' label; expecting 21",
+     u"StatLabelHandle"},
+    {u"Software Address",
+     false,
+     {},
+     2,
+     7,
+     u"Could not create 'Software Address' label",
+     nullptr,
      u"SoftAddrLabelHandle"},
-    {u"Motorola Power QUICC III Inverse Assembly", false, {}, 5, 6,
-     u"Could not create 'Motorola Power QUICC III Inverse Assembly' label", nullptr, u"MnemLabelHandle"},
+    {u"Motorola Power QUICC III Inverse Assembly",
+     false,
+     {},
+     5,
+     6,
+     u"Could not create 'Motorola Power QUICC III Inverse Assembly' label",
+     nullptr,
+     u"MnemLabelHandle"},
     {u"Cycle Type", false, {}, 2, 7, u"Could not create 'Cycle Type' label", nullptr, u"TagLabelHandle"},
 };
 constexpr DWORD kMultiplexedAddressChannels = 5;
@@ -79,14 +109,35 @@ bool qxGPCMLabelSet::RestoreHandles()
     return m_impl->addIn->GetNamedBool(u"MuxMode", MuxMode);
 }
 
-DWORD qxGPCMLabelSet::GetAddrLabel() const { return m_impl->handles[ADDR]; }
-DWORD qxGPCMLabelSet::GetDataLabel() const { return m_impl->handles[DATA]; }
-DWORD qxGPCMLabelSet::GetStatLabel() const { return m_impl->handles[STAT]; }
-DWORD qxGPCMLabelSet::GetSoftwareAddressLabel() const { return m_impl->handles[SOFTWARE_ADDRESS]; }
-DWORD qxGPCMLabelSet::GetMnemonicLabel() const { return m_impl->handles[MNEMONIC]; }
-DWORD qxGPCMLabelSet::GetCycleTypeLabel() const { return m_impl->handles[CYCLE_TYPE]; }
+DWORD qxGPCMLabelSet::GetAddrLabel() const
+{
+    return m_impl->handles[ADDR];
+}
+DWORD qxGPCMLabelSet::GetDataLabel() const
+{
+    return m_impl->handles[DATA];
+}
+DWORD qxGPCMLabelSet::GetStatLabel() const
+{
+    return m_impl->handles[STAT];
+}
+DWORD qxGPCMLabelSet::GetSoftwareAddressLabel() const
+{
+    return m_impl->handles[SOFTWARE_ADDRESS];
+}
+DWORD qxGPCMLabelSet::GetMnemonicLabel() const
+{
+    return m_impl->handles[MNEMONIC];
+}
+DWORD qxGPCMLabelSet::GetCycleTypeLabel() const
+{
+    return m_impl->handles[CYCLE_TYPE];
+}
 
-void qxGPCMLabelSet::ResetCache() { m_impl->cycleType.Reset(); }
+void qxGPCMLabelSet::ResetCache()
+{
+    m_impl->cycleType.Reset();
+}
 
 bool qxGPCMLabelSet::TestCycleTypeBit(const int32_t& stateOffset, const int8_t& bit)
 {

@@ -52,9 +52,15 @@ public:
     bool GetCachedCycleType(uint32_t& value, const int32_t& stateOffset);
     bool SetCachedCycleType(const uint32_t& value, const int32_t& stateOffset);
 
-#define QX_GPCM_BIT(Name, bit)                                                                                     \
-    bool Is##Name(const int32_t& s) { return TestCycleTypeBit(s, bit); }                                         \
-    bool Set##Name(const int32_t& s) { return SetCycleTypeBit(s, bit); }
+#define QX_GPCM_BIT(Name, bit)                                                                               \
+    bool Is##Name(const int32_t& s)                                                                          \
+    {                                                                                                        \
+        return TestCycleTypeBit(s, bit);                                                                     \
+    }                                                                                                        \
+    bool Set##Name(const int32_t& s)                                                                         \
+    {                                                                                                        \
+        return SetCycleTypeBit(s, bit);                                                                      \
+    }
     QX_GPCM_BIT(Decoded, GPCM_CYCLE_DECODED)
     QX_GPCM_BIT(Data, GPCM_CYCLE_DATA)
     QX_GPCM_BIT(Read, GPCM_CYCLE_READ)

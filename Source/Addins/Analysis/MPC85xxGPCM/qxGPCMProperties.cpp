@@ -5,7 +5,10 @@
 
 namespace
 {
-bool ValidChipSelect(int8_t cs) { return cs >= 0 && cs < GPCM_CHIP_SELECTS; }
+bool ValidChipSelect(int8_t cs)
+{
+    return cs >= 0 && cs < GPCM_CHIP_SELECTS;
+}
 
 CString Key(const WCHAR* name, int cs)
 {
@@ -49,7 +52,10 @@ bool qxGPCMProperties::SetBankEnabled(const int8_t& cs, bool on)
     return true;
 }
 
-bool qxGPCMProperties::GetBankEnabled(const int8_t& cs) const { return ValidChipSelect(cs) && m_bankEnabled[cs]; }
+bool qxGPCMProperties::GetBankEnabled(const int8_t& cs) const
+{
+    return ValidChipSelect(cs) && m_bankEnabled[cs];
+}
 
 bool qxGPCMProperties::SetMemWidth(const int8_t& cs, DWORD code)
 {
@@ -202,7 +208,8 @@ bool qxGPCMProperties::ParseMemoryMap(qxXmlDocumentHandle& document)
         if (document.GetAttribute(u"BankEnabled", text))
             m_bankEnabled[cs] = text == u"On";
         int32_t width = 0;
-        if (qxSettingsSections::ReadDecimal(document, u"MemWidth", width) && (width == 8 || width == 16 || width == 32))
+        if (qxSettingsSections::ReadDecimal(document, u"MemWidth", width) &&
+            (width == 8 || width == 16 || width == 32))
             m_memWidth[cs] = width == 8 ? GPCM_WIDTH_8 : (width == 16 ? GPCM_WIDTH_16 : GPCM_WIDTH_32);
         document.LeaveElement();
     }

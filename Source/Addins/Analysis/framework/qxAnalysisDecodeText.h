@@ -10,7 +10,10 @@ inline constexpr std::u16string_view kSearchLimitText =
 inline constexpr std::u16string_view kExceptionVectorNote = u" (Exception vector) ";
 
 // The 1 MiB region whose top 12 address bits are those of the exception prefix.
-inline bool qxInExceptionVectors(uint32_t address, uint32_t prefix) { return ((address ^ prefix) & 0xFFF00000u) == 0; }
+inline bool qxInExceptionVectors(uint32_t address, uint32_t prefix)
+{
+    return ((address ^ prefix) & 0xFFF00000u) == 0;
+}
 
 // A tracking line whose address the image file does not hold.
 inline void qxFormatNotInImage(CString& line, uint32_t address)

@@ -27,7 +27,8 @@ bool qxAttachLabels(CqxAnalysisAddInBase& addIn, std::span<const qxLabelSpec> ta
                 return false;
             }
         }
-        else if (!addIn.CreateLabel(spec.name, spec.kind, CString(), 1, spec.code, 0xFFFFFFFFu, 1, &handles[i]))
+        else if (!addIn.CreateLabel(spec.name, spec.kind, CString(), 1, spec.code, 0xFFFFFFFFu, 1,
+                                    &handles[i]))
         {
             addIn.ReportMessage(1, spec.failMessage);
             return false;
@@ -62,7 +63,8 @@ bool qxRestoreLabelHandles(CqxAnalysisAddInBase& addIn, std::span<const qxLabelS
     return true;
 }
 
-void qxReleaseLabelHandles(CqxAnalysisAddInBase& addIn, std::span<const qxLabelSpec> table, const DWORD* handles)
+void qxReleaseLabelHandles(CqxAnalysisAddInBase& addIn, std::span<const qxLabelSpec> table,
+                           const DWORD* handles)
 {
     for (size_t i = 0; i < table.size(); ++i)
         addIn.ReleaseLabel(handles[i]);

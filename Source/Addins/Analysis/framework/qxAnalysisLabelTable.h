@@ -27,11 +27,13 @@ struct qxLabelSpec
 bool qxAttachLabels(CqxAnalysisAddInBase& addIn, std::span<const qxLabelSpec> table, DWORD* handles,
                     DWORD* channelCounts = nullptr);
 // Every handle under its key, form (a); results ignored.
-void qxSaveLabelHandles(CqxAnalysisAddInBase& addIn, std::span<const qxLabelSpec> table, const DWORD* handles);
+void qxSaveLabelHandles(CqxAnalysisAddInBase& addIn, std::span<const qxLabelSpec> table,
+                        const DWORD* handles);
 // Reads the handles back in order; stops with false at the first missing key, and when that is
 // the first one the handles become 1, 2, 3, ... in table order.
 bool qxRestoreLabelHandles(CqxAnalysisAddInBase& addIn, std::span<const qxLabelSpec> table, DWORD* handles);
-void qxReleaseLabelHandles(CqxAnalysisAddInBase& addIn, std::span<const qxLabelSpec> table, const DWORD* handles);
+void qxReleaseLabelHandles(CqxAnalysisAddInBase& addIn, std::span<const qxLabelSpec> table,
+                           const DWORD* handles);
 
 // The Cycle Type value of line 0 of the states being decoded, read once from the host and kept;
 // every set goes to the host too, so the cache never holds what the host does not.

@@ -3,6 +3,7 @@
 // the accessors below under the same names.
 #pragma once
 
+#include "qxAnalysisAddInBase.h"
 #include "qxAnalysisUtilities.h"
 
 #include <qxAnalysisOpcodeSource.h>
@@ -10,7 +11,10 @@
 
 namespace qxSettingsSections
 {
-inline const WCHAR* OnOff(bool on) { return on ? u"On" : u"Off"; }
+inline const WCHAR* OnOff(bool on)
+{
+    return on ? u"On" : u"Off";
+}
 
 // The simplified-mnemonic groups in the order they are written.
 struct MnemonicGroup
@@ -19,8 +23,9 @@ struct MnemonicGroup
     DWORD bit;
 };
 inline constexpr MnemonicGroup kMnemonicGroups[] = {
-    {u"Enable", 0x1},   {u"Branch", 0x10},     {u"Conditional", 0x20}, {u"Subtract", 0x4},        {u"Common", 0x100},
-    {u"RotateShift", 0x2}, {u"Trap", 0x40}, {u"Compare", 0x8},      {u"SpecialPurpose", 0x80},
+    {u"Enable", 0x1},   {u"Branch", 0x10},  {u"Conditional", 0x20},
+    {u"Subtract", 0x4}, {u"Common", 0x100}, {u"RotateShift", 0x2},
+    {u"Trap", 0x40},    {u"Compare", 0x8},  {u"SpecialPurpose", 0x80},
 };
 
 // Reads a child element's attributes: finds it after the current child, enters it, runs read,
@@ -94,43 +99,51 @@ template <typename Settings> bool WriteOpcodeSource(Settings& settings, qxXmlDoc
 // Inside "DecodingOptions"; every element is optional and the result is always true.
 template <typename Settings> bool ParseDecodingOptions(Settings& settings, qxXmlDocumentHandle& document)
 {
-    ReadChild(document, u"ExternalBus", [&] {
-        bool cache = false;
-        if (!ReadOnOff(document, u"Cache", cache))
-            return;
-        CString text;
-        uint32_t address = 0;
-        if (document.GetAttribute(u"TrackingAddress", text) && ParseRadixValue(text, address))
-            settings.SetCacheMode(cache, address);
-        uint32_t backState = 0;
-        if (document.GetAttribute(u"BackState", text) && ParseRadixValue(text, backState))
-            settings.SetBackState(backState);
-    });
-    ReadChild(document, u"SimplifiedMnemonics", [&] {
-        DWORD word = 1;
-        for (const MnemonicGroup& group : kMnemonicGroups)
-        {
-            bool on = false;
-            if (document.GetAttributeBool(group.name, &on))
-                word = on ? (word | group.bit) : (word & ~group.bit);
-        }
-        // Enable alone and every group off reads as "no groups given": the word stays.
-        if (word != 1)
-            settings.SetSimplifiedMnemonics(word);
-    });
-    ReadChild(document, u"ExceptionDecoding", [&] {
-        bool on = false;
-        CString text;
-        uint32_t prefix = 0;
-        if (ReadOnOff(document, u"Prefix_Enb", on) && document.GetAttribute(u"Prefix", text) &&
-            ParseRadixValue(text, prefix))
-            settings.SetExceptionDecoding(on, prefix);
-    });
-    ReadChild(document, u"EndianMode", [&] {
-        CString text;
-        if (document.GetAttribute(u"Endian", text))
-            settings.SetEndianMode(text == u"BigEndian" ? 0 : 1);
-    });
+    ReadChild(document, u"ExternalBus",
+              [&]
+              {
+                  bool cache = false;
+                  if (!ReadOnOff(document, u"Cache", cache))
+                      return;
+                  CString text;
+                  uint32_t address = 0;
+                  if (document.GetAttribute(u"TrackingAddress", text) && ParseRadixValue(text, address))
+                      settings.SetCacheMode(cache, address);
+                  uint32_t backState = 0;
+                  if (document.GetAttribute(u"BackState", text) && ParseRadixValue(text, backState))
+                      settings.SetBackState(backState);
+              });
+    ReadChild(document, u"SimplifiedMnemonics",
+              [&]
+              {
+                  DWORD word = 1;
+                  for (const MnemonicGroup& group : kMnemonicGroups)
+                  {
+                      bool on = false;
+                      if (document.GetAttributeBool(group.name, &on))
+                          word = on ? (word | group.bit) : (word & ~group.bit);
+                  }
+                  // Enable alone and every group off reads as "no groups given": the word stays.
+                  if (word != 1)
+                      settings.SetSimplifiedMnemonics(word);
+              });
+    ReadChild(document, u"ExceptionDecoding",
+              [&]
+              {
+                  bool on = false;
+                  CString text;
+                  uint32_t prefix = 0;
+                  if (ReadOnOff(document, u"Prefix_Enb", on) && document.GetAttribute(u"Prefix", text) &&
+                      ParseRadixValue(text, prefix))
+                      settings.SetExceptionDecoding(on, prefix);
+              });
+    ReadChild(document, u"EndianMode",
+              [&]
+              {
+                  CString text;
+                  if (document.GetAttribute(u"Endian", text))
+                      settings.SetEndianMode(text == u"BigEndian" ? 0 : 1);
+              });
     return true;
 }
 
@@ -140,25 +153,79 @@ template <typename Settings> bool ParseOpcodeSource(Settings& settings, qxXmlDoc
 {
     qxAnalysisOpcodeSource copy(settings.GetOpcodeSource());
     bool loaded = true;
-    ReadChild(document, u"ImageFile", [&] {
-        bool enabled = false;
-        if (document.GetAttributeBool(u"Enable", &enabled))
-            copy.SetEnabled(enabled);
-        CString path;
-        if (document.GetAttribute(u"Filename", path) && !path.IsEmpty())
-            loaded = copy.Load(path);
-    });
+    ReadChild(document, u"ImageFile",
+              [&]
+              {
+                  bool enabled = false;
+                  if (document.GetAttributeBool(u"Enable", &enabled))
+                      copy.SetEnabled(enabled);
+                  CString path;
+                  if (document.GetAttribute(u"Filename", path) && !path.IsEmpty())
+                      loaded = copy.Load(path);
+              });
     if (!loaded)
         return false;
     settings.GetOpcodeSource() = copy;
-    ReadChild(document, u"ImageRelocation", [&] {
-        bool enabled = false;
-        int value = 0;
-        bool negative = false;
-        if (document.GetAttributeBool(u"Enable", &enabled) && document.GetAttributeInt(u"RelocatedBaseAddress", &value) &&
-            document.GetAttributeBool(u"NegativeOffset", &negative))
-            settings.GetOpcodeSource().SetRelocation(enabled, static_cast<DWORD>(value), negative);
-    });
+    ReadChild(document, u"ImageRelocation",
+              [&]
+              {
+                  bool enabled = false;
+                  int value = 0;
+                  bool negative = false;
+                  if (document.GetAttributeBool(u"Enable", &enabled) &&
+                      document.GetAttributeInt(u"RelocatedBaseAddress", &value) &&
+                      document.GetAttributeBool(u"NegativeOffset", &negative))
+                      settings.GetOpcodeSource().SetRelocation(enabled, static_cast<DWORD>(value), negative);
+              });
+    return true;
+}
+
+// The add-ins' Query: one writer per query name, each under a "Properties" root.
+template <typename Settings> struct Writer
+{
+    const WCHAR* query;
+    bool (Settings::*write)(qxXmlDocumentHandle&);
+};
+
+template <typename Settings, size_t N>
+bool Query(CqxAnalysisAddInBase& addIn, Settings& settings, const Writer<Settings> (&writers)[N],
+           const CString& queryName, CString& answer)
+{
+    answer.Empty();
+    for (const Writer<Settings>& writer : writers)
+    {
+        if (queryName != writer.query)
+            continue;
+        qxXmlDocumentHandle document;
+        document.AddElement(u"Properties", nullptr);
+        document.EnterElement();
+        bool ok = (settings.*writer.write)(document);
+        document.LeaveElement();
+        if (ok)
+            answer = document.GetDocument()->GetText();
+        return ok;
+    }
+    CString message;
+    message.Format(u"Unsupported query: \"%s\"", queryName.GetString());
+    addIn.ReportMessage(1, message);
+    return false;
+}
+
+// The add-ins' SetProperties.
+template <typename Settings>
+bool SetProperties(CqxAnalysisAddInBase& addIn, Settings& settings, const CString& xml)
+{
+    qxXmlDocumentHandle document(xml);
+    if (!document.IsWellFormed())
+    {
+        addIn.ReportMessage(1, u"XML string is not well formed.");
+        return false;
+    }
+    if (!settings.ParseProperties(document))
+    {
+        addIn.ReportMessage(1, u"Failed to parse Properties");
+        return false;
+    }
     return true;
 }
 

@@ -20,7 +20,10 @@ public:
         auto it = LowerBound(stateOffset);
         return it != m_entries.end() && it->stateOffset == stateOffset ? &it->value : nullptr;
     }
-    const T* Find(int32_t stateOffset) const { return const_cast<qxStateOffsetMap*>(this)->Find(stateOffset); }
+    const T* Find(int32_t stateOffset) const
+    {
+        return const_cast<qxStateOffsetMap*>(this)->Find(stateOffset);
+    }
 
     // The entry for the offset, made with T{} when there is none.
     T& operator[](int32_t stateOffset)

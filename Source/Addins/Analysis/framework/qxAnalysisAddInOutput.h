@@ -1,0 +1,52 @@
+// What both add-ins offer the mnemonic decoder and their bus decoders: the output line of the
+// state being decoded and the label set's class marks. Derived provides Context() with an
+// outputLine and a labelSet, and the base operations of CqxAnalysisAddInBase2.
+#pragma once
+
+#include <qxAnalysisMnemonicClient.h>
+#include <qxAnalysisOutputLine.h>
+
+#include <string_view>
+
+template <typename Derived> class qxAnalysisAddInOutput : public qxAnalysisMnemonicClient
+{
+public:
+    void SetOutputLength(const int32_t& mode, const int32_t& n) override
+    {
+        qxSetOutputLength(Line(), mode, n);
+    }
+    void AppendOutput(const WCHAR* text, const int32_t& length) override { Line().Append(text, length); }
+    void AppendOutput(std::u16string_view text) { Line().Append(text.data(), static_cast<int>(text.size())); }
+    void AppendOutputDecimal(const uint32_t& value) override { qxAppendOutputDecimal(Line(), value); }
+    void AppendOutputHex(const uint32_t& value) override { qxAppendOutputHex(Line(), value); }
+    // Hexadecimal digits with leading zeros after a prefix, without a formatting call.
+    void AppendOutputDigits(std::u16string_view prefix, uint32_t value, int digits)
+    {
+        CString& line = Line();
+        line.Append(prefix.data(), static_cast<int>(prefix.size()));
+        for (int d = digits - 1; d >= 0; --d)
+            line.AppendChar(u"0123456789abcdef"[(value >> (d * 4)) & 0xF]);
+    }
+
+    void SetInstructionBranch(const int32_t& s) override { Labels().SetInstructionBranch(s); }
+    void SetInstructionCallReturn(const int32_t& s) override { Labels().SetInstructionCallReturn(s); }
+    void SetInstructionLoadStore(const int32_t& s) override { Labels().SetInstructionLoadStore(s); }
+    void SetInstructionOther(const int32_t& s) override { Labels().SetInstructionOther(s); }
+    void SetDecoded(const int32_t& s) override { Labels().SetDecoded(s); }
+    // Form (a): through the host's second interface when it offers it.
+    bool ReadSoftwareAddress(uint32_t& value) override
+    {
+        int32_t address = static_cast<int32_t>(value);
+        bool ok = Self().GetLabelValue32(Labels().GetSoftwareAddressLabel(), address, 0, 0);
+        value = static_cast<uint32_t>(address);
+        return ok;
+    }
+
+protected:
+    ~qxAnalysisAddInOutput() = default;
+
+private:
+    Derived& Self() { return static_cast<Derived&>(*this); }
+    CString& Line() { return Self().Context().outputLine; }
+    auto& Labels() { return *Self().Context().labelSet; }
+};
