@@ -693,9 +693,8 @@ Host::ValueCell* Host::FindCell(LabelData& data, size_t state, DWORD line, bool 
         return &data.values[state];
     uint64_t key = CellKey(state, line);
     if (create)
-        return &data.moreValues[key];
-    auto it = data.moreValues.find(key);
-    return it == data.moreValues.end() ? nullptr : &it->second;
+        return &data.moreValues.Get(key);
+    return const_cast<ValueCell*>(data.moreValues.Find(key));
 }
 
 bool Host::ReadLabel(DWORD handle, LONG offset, DWORD line, uint64_t& value)
@@ -763,7 +762,7 @@ bool Host::WriteText(DWORD handle, std::u16string_view text, DWORD line)
     if (data->pool.size() + text.size() >= UINT32_MAX)
         return false;
     TextRef ref{static_cast<uint32_t>(data->pool.size()), static_cast<uint32_t>(text.size())};
-    TextRef* slot = line == 0 ? &data->texts[state] : &data->moreTexts[CellKey(state, line)];
+    TextRef* slot = line == 0 ? &data->texts[state] : &data->moreTexts.Get(CellKey(state, line));
     if (slot->length != UINT32_MAX && slot->length >= text.size())
     {
         // A rewrite that fits reuses its place, so a state written twice costs no more.
@@ -785,8 +784,7 @@ const Host::ValueCell* Host::GetValueCell(DWORD handle, size_t state, unsigned l
         return nullptr;
     if (line == 0)
         return &data.values[state];
-    auto it = data.moreValues.find(CellKey(state, line));
-    return it == data.moreValues.end() ? nullptr : &it->second;
+    return data.moreValues.Find(CellKey(state, line));
 }
 
 bool Host::GetInputValue(DWORD handle, size_t state, uint64_t& value) const
@@ -812,9 +810,7 @@ bool Host::GetText(DWORD handle, size_t state, unsigned line, std::u16string_vie
         ref = &data.texts[state];
     else
     {
-        auto it = data.moreTexts.find(CellKey(state, line));
-        if (it != data.moreTexts.end())
-            ref = &it->second;
+        ref = data.moreTexts.Find(CellKey(state, line));
     }
     if (!ref || ref->length == UINT32_MAX)
         return false;

@@ -3,6 +3,7 @@
 #include "host/addin.h"
 #include "host/listing.h"
 
+#include <platform/afxdlg.h>
 #include <platform/oleauto.h>
 #include <platform/unicode.h>
 
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -363,13 +365,18 @@ int main(int argc, char** argv)
         }
         return run.Finish(status);
     }
-    // menu
+    // menu: the script's actions, or what a person types, drive the dialogs the command opens.
+    std::unique_ptr<QxScriptDialogDriver> driver;
     if (!script.empty())
     {
         std::string text;
         if (!ReadText(script, text))
             return kBadInput;
+        driver = std::make_unique<QxScriptDialogDriver>(text);
     }
+    else
+        driver = std::make_unique<QxScriptDialogDriver>(stdin);
+    QxSetDialogDriver(driver.get());
     Run run(menuArgs);
     int status = run.Prepare(false);
     if (status == kDone)

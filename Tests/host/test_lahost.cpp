@@ -212,25 +212,18 @@ TEST_F(Lahost, ExitStatusesSayWhoFailed)
     EXPECT_EQ(Run({"--help"}).status, 0);
 }
 
-// The deliverables load, connect and unload cleanly on the example. Until both decode, a
-// refusal of one step is the other answer lahost may give, with status 1 and its reason.
-TEST_F(Lahost, DeliverablesLoadAndTheExampleRunsEndToEnd)
+// Each deliverable decodes its example from start to end and unloads cleanly.
+TEST_F(Lahost, DeliverablesDecodeTheirExamplesEndToEnd)
 {
     for (const char* addin : {"ddr", "gpcm"})
     {
-        Result r = Run({"decode", "--addin", addin, "--setup", EXAMPLES_DIR "/ddr-setup.xml",
-                        EXAMPLES_DIR "/ddr-example.csv"});
-        if (r.status == 0)
-        {
-            EXPECT_EQ(r.out.rfind("State  Line  ADDR", 0), 0u) << addin << r.out;
-        }
-        else
-        {
-            EXPECT_EQ(r.status, 1) << addin << r.err;
-            EXPECT_NE(r.err.find("lahost: the add-in refused"), std::string::npos) << r.err;
-        }
-        EXPECT_EQ(r.err.find("never freed"), std::string::npos) << r.err;
-        EXPECT_EQ(r.err.find("still holds"), std::string::npos) << r.err;
+        const std::string name = addin;
+        Result r = Run({"decode", "--addin", addin, "--setup", EXAMPLES_DIR "/" + name + "-setup.xml",
+                        EXAMPLES_DIR "/" + name + "-example.csv"});
+        EXPECT_EQ(r.status, 0) << addin << r.err;
+        EXPECT_EQ(r.err, "") << addin;
+        EXPECT_EQ(r.out.rfind("State  Line  ADDR", 0), 0u) << addin << r.out;
+        EXPECT_NE(r.out.find("\n    0     0  "), std::string::npos) << addin << r.out;
     }
 }
 

@@ -76,10 +76,11 @@ class DDRBus:
         return [base | ((start_position + i) % n) for i in range(n)]
 
     def access(self, cs, linear, kind, memory=None, data=None, lanes=0x00, gap=1, msrcid=None,
-               auto_precharge=False, beat_pins=None):
+               auto_precharge=False, beat_pins=None, terminate_after=None):
         """A burst at linear (8-byte aligned) of kind 'fetch', 'read' or 'write'. The data of each
         beat comes from data (a list of 64-bit values) or from memory (address -> 64-bit value).
-        Returns the state of the command."""
+        terminate_after=n issues a BURST TERMINATE n states after the command, which leaves the
+        burst its first n beats. Returns the state of the command."""
         g = self.geometries[cs]
         row, bank, column = g.split(linear)
         if msrcid is None:
@@ -94,10 +95,18 @@ class DDRBus:
         distance = self.write_distance if kind == "write" else self.read_distance
         block = linear & ~((self.burst_beats * 8) - 1)
         start = (linear >> 3) & (self.burst_beats - 1)
-        for i, position in enumerate(self.order(start)):
+        positions = self.order(start)
+        if terminate_after is not None:
+            assert 1 <= terminate_after < self.burst_beats
+            self._command(t + terminate_after, BURST_TERMINATE, cs, 0, 0)
+            positions = positions[:terminate_after]
+        for i, position in enumerate(positions):
             address = block | (position << 3)
             value = data[i] if data is not None else memory(address)
             s = self._state(t + distance + i)
+            # The data pins carry one beat per state: a burst may follow another, never overlap it.
+            assert not s.get("beat"), "two data beats in state %d" % (t + distance + i)
+            s["beat"] = True
             if beat_pins is not None and beat_pins[i] is not None:
                 assert s["cmd"] is None
                 s["ADDR"] = beat_pins[i]

@@ -10,11 +10,13 @@ qxDDRAddInContext::qxDDRAddInContext(CMemoryBusInverseAssembler* addIn)
     settings = std::make_unique<qxDDRProperties>(addIn);
     busDecoder = std::make_unique<qxDDRBusDecoder>(addIn, labelSet.get(), settings.get());
     mnemonicDecoder = std::make_unique<qxAnalysisMnemonicDecoder>(*addIn, qxMnemonicVariant::MemoryBus);
+    propertySheet = std::make_unique<qxM8540UPMainDlg>(displayName, settings.get(), addIn, nullptr, 0);
     outputLine.Preallocate(512);
 }
 
 qxDDRAddInContext::~qxDDRAddInContext()
 {
+    propertySheet.reset();
     mnemonicDecoder.reset();
     busDecoder.reset();
     settings.reset();
@@ -242,11 +244,15 @@ void CMemoryBusInverseAssembler::OnMenuCommand(DWORD menuHandle)
     if (page < 0)
         return;
     m_context->lastMenuPage = page;
+    m_context->propertySheet->SetActivePage(page);
+    if (m_context->propertySheet->DoModal() == IDOK)
+        NotifySetupChanged();
 }
 
 void CMemoryBusInverseAssembler::SetInstanceName(const CString& name)
 {
     m_context->instanceName = name;
+    m_context->propertySheet->SetInstanceName(name);
 }
 
 bool CMemoryBusInverseAssembler::SaveSetup()

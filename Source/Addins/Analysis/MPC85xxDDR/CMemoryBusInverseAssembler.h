@@ -10,6 +10,7 @@
 #include <qxAnalysisAddInBase.h>
 #include <qxAnalysisAddInOutput.h>
 #include <qxAnalysisMnemonicDecoder.h>
+#include <qxM8540UPMainDlg.h>
 
 #include <memory>
 
@@ -36,6 +37,7 @@ public:
     std::unique_ptr<qxDDRProperties> settings;
     std::unique_ptr<qxDDRBusDecoder> busDecoder;
     std::unique_ptr<qxAnalysisMnemonicDecoder> mnemonicDecoder;
+    std::unique_ptr<qxM8540UPMainDlg> propertySheet;
     DWORD decodeMenuHandle = 0;
     DWORD opcodeMenuHandle = 0;
     DWORD ddrBusMenuHandle = 0;

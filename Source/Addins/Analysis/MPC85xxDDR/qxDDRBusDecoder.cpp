@@ -232,7 +232,13 @@ bool qxDDRBusDecoder::ReadSample(qxDDRBusSample& sample, const int32_t& stateOff
 void qxDDRBusDecoder::CopyPreviousTag()
 {
     uint32_t previous = 0;
-    if (!m_impl->ReadTag(-1, previous) || !(previous & (1u << DDR_TAG_BURST)))
+    if (m_impl->ReadTag(-1, previous))
+        CopyTag(previous);
+}
+
+void qxDDRBusDecoder::CopyTag(uint32_t previous)
+{
+    if (!(previous & (1u << DDR_TAG_BURST)))
         return;
     m_impl->ModifyTag(0, [&](uint32_t v) { return (v & ~DDR_TAG_CARRIED) | (previous & DDR_TAG_CARRIED); });
 }
@@ -455,7 +461,15 @@ void qxDDRBusDecoder::Decode(qxDDRBusSample& sample)
     const int32_t W = static_cast<int32_t>(d.WriteDistance());
     auto isCommand = [&](uint32_t stat) { return IsChipSelected(stat) && IsDDRCommandEnabled(stat); };
 
-    // Command step.
+    // Command step. Only state 0's tag changes until the re-tagging pass, so the previous
+    // state's tag is read once for all its tests here.
+    uint32_t previousTag = 0;
+    const bool previousRead = d.ReadTag(-1, previousTag);
+    auto previous = [&](int8_t bit) { return previousRead && ((previousTag >> bit) & 1) != 0; };
+    auto copyPrevious = [&] {
+        if (previousRead)
+            CopyTag(previousTag);
+    };
     const uint32_t stat = sample[qxDDRBusSample::STAT];
     if (isCommand(stat))
     {
@@ -465,14 +479,14 @@ void qxDDRBusDecoder::Decode(qxDDRBusSample& sample)
         {
             labels.SetCommand(0);
             labels.SetBurst(0);
-            bool previousWrite = labels.IsWriteBurst(-1);
-            if (!labels.IsBurst(-1) && !previousWrite)
+            bool previousWrite = previous(DDR_TAG_WRITE_BURST);
+            if (!previous(DDR_TAG_BURST) && !previousWrite)
             {
                 labels.SetWriteBurst(0);
             }
             else
             {
-                CopyPreviousTag();
+                copyPrevious();
                 d.StepCounter(0, 1);
                 if (previousWrite)
                     labels.SetWriteBurst(0);
@@ -484,14 +498,14 @@ void qxDDRBusDecoder::Decode(qxDDRBusSample& sample)
         case DDR_READ:
         {
             labels.SetCommand(0);
-            bool previousWrite = labels.IsWriteBurst(-1);
-            if (!labels.IsBurst(-1) && !previousWrite)
+            bool previousWrite = previous(DDR_TAG_WRITE_BURST);
+            if (!previous(DDR_TAG_BURST) && !previousWrite)
             {
                 labels.SetBurst(0);
             }
             else
             {
-                CopyPreviousTag();
+                copyPrevious();
                 d.StepCounter(0, 1);
                 if (previousWrite)
                     labels.SetPendingRead(0);
@@ -500,20 +514,20 @@ void qxDDRBusDecoder::Decode(qxDDRBusSample& sample)
         }
         case DDR_ACTIVATE:
             ActivateInState = true;
-            CopyPreviousTag();
+            copyPrevious();
             WriteRowTag(sample[qxDDRBusSample::ADDR], GetDDRBank(stat), GetChipSelect(stat));
             break;
         default:
-            CopyPreviousTag();
+            copyPrevious();
             break;
         }
     }
     else
     {
-        CopyPreviousTag();
+        copyPrevious();
     }
 
-    if (labels.IsTagged(-1))
+    if (previous(DDR_TAG_TAGGED))
     {
         if (!labels.IsBurst(0))
             labels.SetIdle(0);
@@ -573,8 +587,9 @@ void qxDDRBusDecoder::Decode(qxDDRBusSample& sample)
         int32_t limit = -(BL + dist);
         for (int32_t j = 0; j > limit; --j)
         {
+            // Captured STAT never changes, so the per-state cache answers as the host would.
             uint32_t jStat = 0;
-            if (!addIn.GetLabelValue32(labels.GetStatLabel(), jStat, j, 0) || !isCommand(jStat))
+            if (!ReadLabelValue(jStat, labels.GetStatLabel(), j) || !isCommand(jStat))
                 continue;
             uint32_t command = GetDDRCommand(jStat);
             if (command == DDR_BURST_TERMINATE)

@@ -100,5 +100,8 @@ public:
     bool ActivateInState = false;
 
 private:
+    // Carries the burst bits of the previous state's tag into the current one.
+    void CopyTag(uint32_t previous);
+
     std::unique_ptr<qxDDRBusDecoderImpl> m_impl;
 };

@@ -9,11 +9,13 @@ qxGPCMAddInContext::qxGPCMAddInContext(CLocalBusInverseAssembler* addIn)
     settings = std::make_unique<qxGPCMProperties>(addIn);
     busDecoder = std::make_unique<qxGPCMBusDecoder>(addIn, labelSet.get(), settings.get());
     mnemonicDecoder = std::make_unique<qxAnalysisMnemonicDecoder>(*addIn, qxMnemonicVariant::LocalBus);
+    propertySheet = std::make_unique<qxMPC85xxUPMainDlg>(displayName, settings.get(), addIn, nullptr, 0);
     outputLine.Preallocate(512);
 }
 
 qxGPCMAddInContext::~qxGPCMAddInContext()
 {
+    propertySheet.reset();
     busDecoder.reset();
     labelSet.reset();
     settings.reset();
@@ -121,11 +123,15 @@ void CLocalBusInverseAssembler::OnMenuCommand(DWORD menuHandle)
     if (page < 0)
         return;
     m_context->lastMenuPage = page;
+    m_context->propertySheet->SetActivePage(page);
+    if (m_context->propertySheet->DoModal() == IDOK)
+        NotifySetupChanged();
 }
 
 void CLocalBusInverseAssembler::SetInstanceName(const CString& name)
 {
     m_context->instanceName = name;
+    m_context->propertySheet->SetInstanceName(name);
 }
 
 void CLocalBusInverseAssembler::DecodeState()

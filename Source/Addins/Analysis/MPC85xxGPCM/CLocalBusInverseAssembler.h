@@ -8,6 +8,7 @@
 #include <qxAnalysisAddInBase.h>
 #include <qxAnalysisAddInOutput.h>
 #include <qxAnalysisMnemonicDecoder.h>
+#include <qxMPC85xxUPMainDlg.h>
 
 #include <memory>
 
@@ -32,6 +33,7 @@ public:
     std::unique_ptr<qxGPCMProperties> settings;
     std::unique_ptr<qxGPCMBusDecoder> busDecoder;
     std::unique_ptr<qxAnalysisMnemonicDecoder> mnemonicDecoder;
+    std::unique_ptr<qxMPC85xxUPMainDlg> propertySheet;
     DWORD decodeMenuHandle = 0;
     DWORD opcodeMenuHandle = 0;
     DWORD memoryMapMenuHandle = 0;

@@ -20,6 +20,7 @@
 
 #include <qxAnalysisInterfaces.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -193,15 +194,48 @@ private:
         uint32_t offset = 0;
         uint32_t length = UINT32_MAX; // never written
     };
+    // Cells of lines 1 and up, sorted by (state << 9 | line). States are decoded in order and
+    // their lines granted one after another, so new cells almost always go at the end.
+    template <typename T> class SparseCells
+    {
+    public:
+        const T* Find(uint64_t key) const
+        {
+            auto it = LowerBound(key);
+            return it != m_cells.end() && it->first == key ? &it->second : nullptr;
+        }
+        T& Get(uint64_t key)
+        {
+            if (m_cells.empty() || m_cells.back().first < key)
+                return m_cells.emplace_back(key, T{}).second;
+            auto it = LowerBound(key);
+            if (it == m_cells.end() || it->first != key)
+                it = m_cells.insert(it, {key, T{}});
+            return it->second;
+        }
+
+    private:
+        typename std::vector<std::pair<uint64_t, T>>::const_iterator LowerBound(uint64_t key) const
+        {
+            return std::lower_bound(m_cells.begin(), m_cells.end(), key,
+                                    [](const std::pair<uint64_t, T>& cell, uint64_t k) { return cell.first < k; });
+        }
+        typename std::vector<std::pair<uint64_t, T>>::iterator LowerBound(uint64_t key)
+        {
+            return std::lower_bound(m_cells.begin(), m_cells.end(), key,
+                                    [](const std::pair<uint64_t, T>& cell, uint64_t k) { return cell.first < k; });
+        }
+        std::vector<std::pair<uint64_t, T>> m_cells;
+    };
     struct LabelData
     {
         LabelKind kind;
         unsigned channels;
         int column = -1;                                    // input
         std::vector<ValueCell> values;                      // line 0 of each state
-        std::unordered_map<uint64_t, ValueCell> moreValues; // lines 1.. by (state << 9 | line)
+        SparseCells<ValueCell> moreValues; // lines 1.. by (state << 9 | line)
         std::vector<TextRef> texts;                         // line 0 of each state
-        std::unordered_map<uint64_t, TextRef> moreTexts;
+        SparseCells<TextRef> moreTexts;
         std::u16string pool; // every text written, end to end
     };
 

@@ -1,0 +1,247 @@
+// The memory-bus deliverable's dialog templates: ids, kinds, texts and list items; the order is
+// the tab order, and WS_GROUP starts each radio group and ends the one before.
+#include "qxM8540UPTemplates.h"
+
+namespace
+{
+using K = QxControlKind;
+
+const QxControlTemplate kDDRBusOptions[] = {
+    {K::GroupBox, IDC_STATIC, u"Debug Signals"},
+    {K::RadioButton, IDC_DDR_MSRCID_PRESENT, u"MSRCID  present", WS_GROUP},
+    {K::RadioButton, IDC_DDR_MSRCID_NOT_PRESENT, u"MSRCID not present"},
+    {K::GroupBox, IDC_STATIC, u"Chip Select Memory Bounds", WS_GROUP},
+    {K::Static, IDC_STATIC, u"Enable"},
+    {K::Static, IDC_STATIC, u"Row Bits"},
+    {K::Static, IDC_STATIC, u"Column Bits"},
+    {K::Static, IDC_STATIC, u"Instruction/Data"},
+    {K::Static, IDC_STATIC, u"CS0"},
+    {K::CheckBox, IDC_DDR_CS_ENABLE + 0, u""},
+    {K::ComboBox, IDC_DDR_ROW_BITS + 0, u"", CBS_SORT, u"12|13|14"},
+    {K::ComboBox, IDC_DDR_COLUMN_BITS + 0, u"", CBS_SORT, u"08|09|10|11"},
+    {K::PushButton, IDC_DDR_CS_INST_DATA + 0, u"Inst/Data..."},
+    {K::Static, IDC_STATIC, u"CS1"},
+    {K::CheckBox, IDC_DDR_CS_ENABLE + 1, u""},
+    {K::ComboBox, IDC_DDR_ROW_BITS + 1, u"", CBS_SORT, u"12|13|14"},
+    {K::ComboBox, IDC_DDR_COLUMN_BITS + 1, u"", CBS_SORT, u"08|09|10|11"},
+    {K::PushButton, IDC_DDR_CS_INST_DATA + 1, u"Inst/Data..."},
+    {K::Static, IDC_STATIC, u"CS2"},
+    {K::CheckBox, IDC_DDR_CS_ENABLE + 2, u""},
+    {K::ComboBox, IDC_DDR_ROW_BITS + 2, u"", CBS_SORT, u"12|13|14"},
+    {K::ComboBox, IDC_DDR_COLUMN_BITS + 2, u"", CBS_SORT, u"08|09|10|11"},
+    {K::PushButton, IDC_DDR_CS_INST_DATA + 2, u"Inst/Data..."},
+    {K::Static, IDC_STATIC, u"CS3"},
+    {K::CheckBox, IDC_DDR_CS_ENABLE + 3, u""},
+    {K::ComboBox, IDC_DDR_ROW_BITS + 3, u"", CBS_SORT, u"12|13|14"},
+    {K::ComboBox, IDC_DDR_COLUMN_BITS + 3, u"", CBS_SORT, u"08|09|10|11"},
+    {K::PushButton, IDC_DDR_CS_INST_DATA + 3, u"Inst/Data..."},
+    {K::CheckBox, IDC_DDR_REGISTERED_DIMM, u"   Registered DIMM"},
+    {K::Static, IDC_STATIC, u"CAS Latency"},
+    {K::ComboBox, IDC_DDR_CAS_LATENCY, u"", 0, u"1.5|2|2.5|3"},
+    {K::Static, IDC_STATIC, u"Burst Length"},
+    {K::ComboBox, IDC_DDR_BURST_LENGTH, u"", CBS_SORT, u"2|4|8"},
+    {K::Static, IDC_STATIC, u"Burst Type"},
+    {K::ComboBox, IDC_DDR_BURST_TYPE, u"", 0, u"Sequential|Interleaved"},
+};
+
+const QxControlTemplate kRegionMap[] = {
+    {K::GroupBox, IDC_STATIC, u"Region Maps"},
+    {K::Static, IDC_STATIC, u"Starting Address"},
+    {K::Static, IDC_STATIC, u"Ending Address"},
+    {K::Static, IDC_STATIC, u"Instruction/Data"},
+    {K::Static, IDC_STATIC, u"Region 1"},
+    {K::Edit, kRegionStartIds[0], u""},
+    {K::Edit, kRegionEndIds[0], u""},
+    {K::ComboBox, kRegionTypeIds[0], u"", 0, u"Instruction|Data"},
+    {K::Static, IDC_STATIC, u"Region 2"},
+    {K::Edit, kRegionStartIds[1], u""},
+    {K::Edit, kRegionEndIds[1], u""},
+    {K::ComboBox, kRegionTypeIds[1], u"", 0, u"Instruction|Data"},
+    {K::Static, IDC_STATIC, u"Region 3"},
+    {K::Edit, kRegionStartIds[2], u""},
+    {K::Edit, kRegionEndIds[2], u""},
+    {K::ComboBox, kRegionTypeIds[2], u"", 0, u"Instruction|Data"},
+    {K::Static, IDC_STATIC, u"Region 4"},
+    {K::Edit, kRegionStartIds[3], u""},
+    {K::Edit, kRegionEndIds[3], u""},
+    {K::ComboBox, kRegionTypeIds[3], u"", 0, u"Instruction|Data"},
+    {K::Static, IDC_STATIC, u"Region 5"},
+    {K::Edit, kRegionStartIds[4], u""},
+    {K::Edit, kRegionEndIds[4], u""},
+    {K::ComboBox, kRegionTypeIds[4], u"", 0, u"Instruction|Data"},
+    {K::Static, IDC_STATIC, u"Region 6"},
+    {K::Edit, kRegionStartIds[5], u""},
+    {K::Edit, kRegionEndIds[5], u""},
+    {K::ComboBox, kRegionTypeIds[5], u"", 0, u"Instruction|Data"},
+    {K::Static, IDC_STATIC, u"Region 7"},
+    {K::Edit, kRegionStartIds[6], u""},
+    {K::Edit, kRegionEndIds[6], u""},
+    {K::ComboBox, kRegionTypeIds[6], u"", 0, u"Instruction|Data"},
+    {K::Static, IDC_STATIC, u"Region 8"},
+    {K::Edit, kRegionStartIds[7], u""},
+    {K::Edit, kRegionEndIds[7], u""},
+    {K::ComboBox, kRegionTypeIds[7], u"", 0, u"Instruction|Data"},
+    {K::PushButton, IDOK, u"OK"},
+    {K::PushButton, IDCANCEL, u"Close"},
+};
+
+const QxControlTemplate kAddressConversion[] = {
+    {K::GroupBox, IDC_STATIC, u"Chip Select"},
+    {K::RadioButton, IDC_ACT_CS + 0, u"CS0", WS_GROUP},
+    {K::RadioButton, IDC_ACT_CS + 1, u"CS1"},
+    {K::RadioButton, IDC_ACT_CS + 2, u"CS2"},
+    {K::RadioButton, IDC_ACT_CS + 3, u"CS3"},
+    {K::GroupBox, IDC_STATIC, u"Bus Address", WS_GROUP},
+    {K::Static, IDC_ACT_ROW_LABEL, u"Row Address"},
+    {K::Edit, IDC_ACT_ROW, u""},
+    {K::Static, IDC_ACT_COLUMN_LABEL, u"Column Address"},
+    {K::Edit, IDC_ACT_COLUMN, u""},
+    {K::Static, IDC_ACT_BANK_LABEL, u"Bank Address"},
+    {K::ComboBox, IDC_ACT_BANK, u"", CBS_SORT, u"0|1|2|3"},
+    {K::GroupBox, IDC_STATIC, u"Linear Address"},
+    {K::Static, IDC_ACT_LINEAR_LABEL, u"Linear Address"},
+    {K::Edit, IDC_ACT_LINEAR, u""},
+    {K::Static, IDC_ACT_BIT_LABEL + 31, u"31"},
+    {K::Edit, ActBitBoxId(31), u"0"},
+    {K::Static, IDC_ACT_BIT_LABEL + 30, u"30"},
+    {K::Edit, ActBitBoxId(30), u"0"},
+    {K::Static, IDC_ACT_BIT_LABEL + 29, u"29"},
+    {K::Edit, ActBitBoxId(29), u"0"},
+    {K::Static, IDC_ACT_BIT_LABEL + 28, u"28"},
+    {K::Edit, ActBitBoxId(28), u"0"},
+    {K::Static, IDC_ACT_BIT_LABEL + 27, u"27"},
+    {K::Edit, ActBitBoxId(27), u"0"},
+    {K::Static, IDC_ACT_BIT_LABEL + 26, u"26"},
+    {K::Edit, ActBitBoxId(26), u"0"},
+    {K::Static, IDC_ACT_BIT_LABEL + 25, u"25"},
+    {K::Edit, ActBitBoxId(25), u"0"},
+    {K::Static, IDC_ACT_BIT_LABEL + 24, u"24"},
+    {K::Edit, ActBitBoxId(24), u"0"},
+    {K::Static, IDC_ACT_BIT_LABEL + 23, u"23"},
+    {K::Edit, ActBitBoxId(23), u"0"},
+    {K::Static, IDC_ACT_BIT_LABEL + 22, u"22"},
+    {K::Edit, ActBitBoxId(22), u"0"},
+    {K::Static, IDC_ACT_BIT_LABEL + 21, u"21"},
+    {K::Edit, ActBitBoxId(21), u"0"},
+    {K::Static, IDC_ACT_BIT_LABEL + 20, u"20"},
+    {K::Edit, ActBitBoxId(20), u"0"},
+    {K::Static, IDC_ACT_BIT_LABEL + 19, u"19"},
+    {K::Edit, ActBitBoxId(19), u"0"},
+    {K::Static, IDC_ACT_BIT_LABEL + 18, u"18"},
+    {K::Edit, ActBitBoxId(18), u"0"},
+    {K::Static, IDC_ACT_BIT_LABEL + 17, u"17"},
+    {K::Edit, ActBitBoxId(17), u"0"},
+    {K::Static, IDC_ACT_BIT_LABEL + 16, u"16"},
+    {K::Edit, ActBitBoxId(16), u"0"},
+    {K::Static, IDC_ACT_BIT_LABEL + 15, u"15"},
+    {K::Edit, ActBitBoxId(15), u"0"},
+    {K::Static, IDC_ACT_BIT_LABEL + 14, u"14"},
+    {K::Edit, ActBitBoxId(14), u"0"},
+    {K::Static, IDC_ACT_BIT_LABEL + 13, u"13"},
+    {K::Edit, ActBitBoxId(13), u"0"},
+    {K::Static, IDC_ACT_BIT_LABEL + 12, u"12"},
+    {K::Edit, ActBitBoxId(12), u"0"},
+    {K::Static, IDC_ACT_BIT_LABEL + 11, u"11"},
+    {K::Edit, ActBitBoxId(11), u"0"},
+    {K::Static, IDC_ACT_BIT_LABEL + 10, u"10"},
+    {K::Edit, ActBitBoxId(10), u"0"},
+    {K::Static, IDC_ACT_BIT_LABEL + 9, u"9"},
+    {K::Edit, ActBitBoxId(9), u"0"},
+    {K::Static, IDC_ACT_BIT_LABEL + 8, u"8"},
+    {K::Edit, ActBitBoxId(8), u"0"},
+    {K::Static, IDC_ACT_BIT_LABEL + 7, u"7"},
+    {K::Edit, ActBitBoxId(7), u"0"},
+    {K::Static, IDC_ACT_BIT_LABEL + 6, u"6"},
+    {K::Edit, ActBitBoxId(6), u"0"},
+    {K::Static, IDC_ACT_BIT_LABEL + 5, u"5"},
+    {K::Edit, ActBitBoxId(5), u"0"},
+    {K::Static, IDC_ACT_BIT_LABEL + 4, u"4"},
+    {K::Edit, ActBitBoxId(4), u"0"},
+    {K::Static, IDC_ACT_BIT_LABEL + 3, u"3"},
+    {K::Edit, ActBitBoxId(3), u"0"},
+    {K::Static, IDC_ACT_BIT_LABEL + 2, u"2"},
+    {K::Edit, ActBitBoxId(2), u"0"},
+    {K::Static, IDC_ACT_BIT_LABEL + 1, u"1"},
+    {K::Edit, ActBitBoxId(1), u"0"},
+    {K::Static, IDC_ACT_BIT_LABEL + 0, u"0"},
+    {K::Edit, ActBitBoxId(0), u"0"},
+};
+
+const QxControlTemplate kDecodingOptions[] = {
+    {K::Static, 1100, u"Maximum number of states to search during disassembly"},
+    {K::Edit, 1101, u""},
+    {K::GroupBox, IDC_STATIC, u"Cache On Trace"},
+    {K::RadioButton, 1098, u"Cache Off : External Bus Disassembly", WS_GROUP},
+    {K::RadioButton, 1099, u"Cache On : Branch Exception Disassembly"},
+    {K::Static, 1097, u"Tracking Address  :", WS_GROUP},
+    {K::Edit, 1096, u""},
+    {K::GroupBox, IDC_STATIC, u"Simplified Mnemonic Decoding"},
+    {K::CheckBox, 1053, u"Enable Simplified Instruction Mnemonics"},
+    {K::CheckBox, 1052, u"Branch"},
+    {K::CheckBox, 1051, u"Condition"},
+    {K::CheckBox, 1050, u"Subtract"},
+    {K::CheckBox, 1041, u"Common"},
+    {K::CheckBox, 1042, u"Rotate and Shift"},
+    {K::CheckBox, 1043, u"Trap"},
+    {K::CheckBox, 1044, u"Compare"},
+    {K::CheckBox, 1045, u"Special Purpose"},
+    {K::GroupBox, IDC_STATIC, u"Exception Decoding"},
+    {K::CheckBox, 1106, u"Enable Exception Decoding"},
+    {K::Static, 1107, u"Exception Prefix (IVPR)  "},
+    {K::Edit, 1105, u""},
+    {K::Static, IDC_STATIC, u"Endian Mode"},
+    {K::ComboBox, 1104, u"", CBS_SORT, u"Little Endian|Big Endian"},
+};
+
+const QxControlTemplate kOpcodeSource[] = {
+    {K::GroupBox, IDC_STATIC, u"Retrieve Opcode From"},
+    {K::CheckBox, 1040, u"Image File (No File Selected)"},
+    {K::Static, 1057, u"File Name :"},
+    {K::Edit, 1058, u""},
+    {K::PushButton, 1059, u"Browse"},
+    {K::GroupBox, 1062, u"Image Relocation"},
+    {K::CheckBox, 1061, u"Enable Image Relocation"},
+    {K::Static, 1055, u"Relocated Base Address :"},
+    {K::Edit, 1056, u""},
+    {K::Static, 1063, u"Image File Base Address :"},
+    {K::Edit, 1060, u"", ES_READONLY},
+};
+
+constexpr QxDialogTemplate kDecodingOptionsTemplate = QxMakeDialogTemplate(
+    IDD_M8540UP_DECODING_OPTIONS, u"Decoding Options", u"MS Shell Dlg", kDecodingOptions);
+constexpr QxDialogTemplate kOpcodeSourceTemplate =
+    QxMakeDialogTemplate(IDD_M8540UP_OPCODE_SOURCE, u"Opcode Source", u"MS Shell Dlg", kOpcodeSource);
+} // namespace
+
+const QxDialogTemplate kM8540UPDDRBusOptionsTemplate =
+    QxMakeDialogTemplate(IDD_M8540UP_DDR_BUS_OPTIONS, u"DDR Bus Options", u"MS Sans Serif", kDDRBusOptions);
+const QxDialogTemplate kM8540UPRegionMapTemplate =
+    QxMakeDialogTemplate(IDD_M8540UP_REGION_MAP, u"Region Map", u"MS Sans Serif", kRegionMap);
+const QxDialogTemplate kM8540UPAddressConversionTemplate = QxMakeDialogTemplate(
+    IDD_M8540UP_ADDRESS_CONVERSION, u"Address Conversion Tool", u"MS Shell Dlg", kAddressConversion);
+
+const qxDecodingOptionsIds kM8540UPDecodingOptionsIds = {
+    &kDecodingOptionsTemplate,
+    1101, // search limit
+    1098,
+    1099, // cache off, on
+    1097,
+    1096, // tracking label, address
+    1053, // enable
+    1052,
+    1051,
+    1050,
+    1041,
+    1042,
+    1043,
+    1044,
+    1045, // groups
+    1106,
+    1107,
+    1105, // exception decoding, prefix label, prefix
+    1104, // endian
+};
+
+const qxOpcodeSourceIds kM8540UPOpcodeSourceIds = {
+    &kOpcodeSourceTemplate, 1040, 1057, 1058, 1059, 1062, 1061, 1055, 1056, 1063, 1060, false,
+};

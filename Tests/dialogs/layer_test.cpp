@@ -1,0 +1,330 @@
+// The dialog layer's own rules: the exchange lockout, radio groups, DDV_MaxChars, lazy page
+// creation, the order of OK and Cancel, list notifications, nested dialogs and the script reader.
+#include "DialogTestSupport.h"
+
+namespace
+{
+using K = QxControlKind;
+using qxtest::ScriptRun;
+
+const QxControlTemplate kControls[] = {
+    {K::Edit, 10, u""},
+    {K::RadioButton, 20, u"A1", WS_GROUP},
+    {K::RadioButton, 21, u"A2"},
+    {K::RadioButton, 22, u"B1", WS_GROUP},
+    {K::RadioButton, 23, u"B2"},
+    {K::CheckBox, 30, u"check", WS_GROUP},
+    {K::ComboBox, 40, u"", CBS_SORT, u"b|a|c"},
+    {K::PushButton, 50, u"More..."},
+};
+constexpr QxDialogTemplate kPageTemplate = QxMakeDialogTemplate(900, u"Page", u"MS Shell Dlg", kControls);
+const QxControlTemplate kInnerControls[] = {
+    {K::Edit, 10, u""},
+    {K::PushButton, IDOK, u"OK"},
+    {K::PushButton, IDCANCEL, u"Close"},
+};
+constexpr QxDialogTemplate kInnerTemplate =
+    QxMakeDialogTemplate(901, u"Inner", u"MS Shell Dlg", kInnerControls);
+
+std::vector<std::string> g_events;
+
+class InnerDialog : public CDialog
+{
+public:
+    InnerDialog() : CDialog(kInnerTemplate) {}
+    void DoDataExchange(CDataExchange* dx) override { DDX_Text(dx, 10, text); }
+    CString text;
+};
+
+class TestPage : public CPropertyPage
+{
+public:
+    explicit TestPage(std::string name) : CPropertyPage(kPageTemplate), m_name(std::move(name))
+    {
+        ON_EN_CHANGE(10, &TestPage::OnChange);
+        ON_CBN_SELCHANGE(40, &TestPage::OnSelChange);
+        ON_BN_CLICKED(50, &TestPage::OnMore);
+        ON_WM_SHOWWINDOW();
+    }
+    void DoDataExchange(CDataExchange* dx) override
+    {
+        DDX_Text(dx, 10, text);
+        DDV_MaxChars(dx, text, maxChars);
+        DDX_Check(dx, 30, check);
+    }
+    BOOL OnInitDialog() override
+    {
+        g_events.push_back(m_name + " init");
+        return CPropertyPage::OnInitDialog();
+    }
+    BOOL OnSetActive() override
+    {
+        g_events.push_back(m_name + " set");
+        return CPropertyPage::OnSetActive();
+    }
+    BOOL OnKillActive() override
+    {
+        BOOL ok = CPropertyPage::OnKillActive();
+        g_events.push_back(m_name + (ok ? " kill" : " kill refused"));
+        return ok;
+    }
+    void OnOK() override { g_events.push_back(m_name + " ok"); }
+    void OnCancel() override { g_events.push_back(m_name + " cancel"); }
+    void OnShowWindow(BOOL show, UINT) { g_events.push_back(m_name + (show ? " show" : " hide")); }
+    void OnChange() { ++changes; }
+    void OnSelChange() { ++selChanges; }
+    void OnMore()
+    {
+        inner.text = u"start";
+        innerResult = inner.DoModal();
+    }
+
+    CString text;
+    int check = 0;
+    int maxChars = 8;
+    int changes = 0;
+    int selChanges = 0;
+    InnerDialog inner;
+    INT_PTR innerResult = -1;
+
+private:
+    std::string m_name;
+};
+
+class Sheet : public CPropertySheet
+{
+public:
+    Sheet() : CPropertySheet(u"Sheet"), a("a"), b("b"), c("c")
+    {
+        AddPage(&a);
+        AddPage(&b);
+        AddPage(&c);
+    }
+    TestPage a, b, c;
+};
+
+class Layer : public ::testing::Test
+{
+protected:
+    void SetUp() override { g_events.clear(); }
+    Sheet sheet;
+    ScriptRun run;
+};
+
+TEST_F(Layer, ExchangeSetsTextWithoutNotifying)
+{
+    run.Then(
+        [&]
+        {
+            TestPage& p = sheet.a;
+            int before = p.changes;
+            p.text = u"new";
+            p.UpdateData(FALSE);
+            EXPECT_EQ(p.changes, before) << "text set by the exchange raised a notification";
+            EXPECT_EQ(qxtest::OpenControl(10)->text, CString(u"new"));
+            p.GetDlgItem(10)->SetWindowText(u"direct");
+            EXPECT_EQ(p.changes, before + 1);
+        });
+    run.Lines("type 10 xy");
+    run.Then([&] { EXPECT_EQ(sheet.a.changes, 3) << "one notification per key typed"; });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+}
+
+TEST_F(Layer, AutomaticRadioButtonsClearOnlyTheirGroup)
+{
+    run.Lines("click 20\nclick 22\nclick 21");
+    run.Then(
+        []
+        {
+            auto s = qxtest::Snapshot();
+            EXPECT_EQ(s[20].check, 0);
+            EXPECT_EQ(s[21].check, 1);
+            EXPECT_EQ(s[22].check, 1) << "a radio of another group was cleared";
+            EXPECT_EQ(s[23].check, 0);
+        });
+    run.Lines("click 30\nclick 30\nclick 30");
+    run.Then([] { EXPECT_EQ(qxtest::Snapshot()[30].check, 1); });
+    sheet.DoModal();
+}
+
+TEST_F(Layer, MaxCharsFailureKeepsThePageOpen)
+{
+    sheet.a.maxChars = 3;
+    run.Then(
+        [&]
+        {
+            // Longer than the limit only by the program: typing stops at the limit.
+            sheet.a.GetDlgItem(10)->SetWindowText(u"abcdef");
+        });
+    run.Lines("page 1");
+    run.Then([&] { EXPECT_EQ(sheet.GetActiveIndex(), 0) << "a page that fails its exchange was left"; });
+    run.Lines("ok");
+    run.Then(
+        [&]
+        {
+            EXPECT_EQ(sheet.GetActiveIndex(), 0);
+            EXPECT_EQ(qxtest::MessageTexts(),
+                      (std::vector<std::string>{": Please enter no more than 3 characters.",
+                                                ": Please enter no more than 3 characters."}));
+        });
+    run.Lines("type 10 wxyz");
+    run.Then([] { EXPECT_EQ(qxtest::OpenControl(10)->text, CString(u"wxy")) << "typing past the limit"; });
+    run.Lines("ok");
+    EXPECT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_EQ(sheet.a.text, CString(u"wxy"));
+}
+
+TEST_F(Layer, PagesAreCreatedWhenFirstShownAndClosedInPageOrder)
+{
+    struct Case
+    {
+        const char* script;
+        INT_PTR result;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"page 0\nok",
+         IDOK,
+         {"c init", "c set", "c show", "c kill", "c hide", "a init", "a set", "a show", "a kill", "a ok",
+          "c ok"}},
+        {"page 0\npage 2\ncancel",
+         IDCANCEL,
+         {"c init", "c set", "c show", "c kill", "c hide", "a init", "a set", "a show", "a kill", "a hide",
+          "c set", "c show", "a cancel", "c cancel"}},
+    };
+    for (const Case& k : cases)
+    {
+        g_events.clear();
+        ScriptRun inner;
+        inner.Lines(k.script);
+        sheet.SetActivePage(2);
+        EXPECT_EQ(sheet.DoModal(), k.result) << k.script;
+        EXPECT_EQ(g_events, k.events) << k.script;
+        EXPECT_EQ(sheet.b.m_hWnd, nullptr);
+        EXPECT_EQ(sheet.a.m_hWnd, nullptr) << "a page window outlived its run";
+    }
+}
+
+TEST_F(Layer, SetCurSelNeverNotifiesButTheUserDoes)
+{
+    run.Then(
+        [&]
+        {
+            auto* list = static_cast<CComboBox*>(sheet.a.GetDlgItem(40));
+            EXPECT_EQ(list->GetCurSel(), -1);
+            list->SetCurSel(2);
+            EXPECT_EQ(sheet.a.selChanges, 0);
+            CString item;
+            list->GetLBText(0, item);
+            EXPECT_EQ(item, CString(u"a")) << "a sorted list keeps its items in order";
+            EXPECT_EQ(list->SetCurSel(7), CB_ERR);
+            EXPECT_EQ(list->GetCurSel(), -1);
+        });
+    run.Lines("select 40 1\nselect 40 5");
+    run.Then(
+        [&]
+        {
+            EXPECT_EQ(sheet.a.selChanges, 1);
+            EXPECT_EQ(qxtest::Snapshot()[40].text, "b");
+            EXPECT_EQ(run.driver.notes.back(), "control 40: no item 5");
+        });
+    sheet.DoModal();
+}
+
+TEST_F(Layer, ActionsGoToTheInnermostDialog)
+{
+    run.Lines("click 50\ntype 10 inner\nshow\nok");
+    run.Then(
+        [&]
+        {
+            EXPECT_EQ(sheet.a.innerResult, IDOK);
+            EXPECT_EQ(sheet.a.inner.text, CString(u"inner"));
+            EXPECT_EQ(sheet.a.text, CString()) << "the page's edit took the inner dialog's keys";
+        });
+    run.Lines("click 50\ntype 10 lost\ncancel");
+    run.Then(
+        [&]
+        {
+            EXPECT_EQ(sheet.a.innerResult, IDCANCEL);
+            EXPECT_EQ(sheet.a.inner.text, CString(u"start"));
+        });
+    // The script ends with the inner dialog open: it and then the sheet are cancelled.
+    run.Lines("click 50");
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    EXPECT_EQ(sheet.a.innerResult, IDCANCEL);
+    ASSERT_EQ(run.driver.shows.size(), 1u);
+    EXPECT_EQ(run.driver.shows[0],
+              "10 edit enabled - \"inner\"\n1 button enabled - \"OK\"\n2 button enabled - \"Close\"\n");
+}
+
+TEST_F(Layer, DisabledControlsRefuseActions)
+{
+    run.Then([&] { sheet.a.GetDlgItem(30)->EnableWindow(FALSE); });
+    run.Lines("click 30\nclick 99\nselect 10 0");
+    run.Then(
+        [&]
+        {
+            EXPECT_EQ(qxtest::Snapshot()[30].check, 0);
+            EXPECT_EQ(run.driver.notes, (std::vector<std::string>{"control 30: disabled, nothing done",
+                                                                  "control 99: no such control here",
+                                                                  "control 10: not a list"}));
+        });
+    sheet.DoModal();
+}
+
+TEST(ScriptReader, ParsesEveryAction)
+{
+    struct Case
+    {
+        const char* line;
+        QxDialogAction::Kind kind;
+        int id, number;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"page 3", QxDialogAction::Page, 3, 0, u""},
+        {"click 1021", QxDialogAction::Click, 1021, 0, u""},
+        {"type 1116 12 3\r", QxDialogAction::Type, 1116, 0, u"12 3"},
+        {"paste 1058 /tmp/a b.elf", QxDialogAction::Paste, 1058, 0, u"/tmp/a b.elf"},
+        {"paste 1058", QxDialogAction::Paste, 1058, 0, u""},
+        {"key 1116 08", QxDialogAction::Key, 1116, 8, u""},
+        {"key 1116 1b", QxDialogAction::Key, 1116, 0x1B, u""},
+        {"select 1086 2", QxDialogAction::Select, 1086, 2, u""},
+        {"file /x/image.srec", QxDialogAction::File, 0, 0, u"/x/image.srec"},
+        {"file cancel", QxDialogAction::FileCancel, 0, 0, u"cancel"},
+        {"help", QxDialogAction::Help, 0, 0, u""},
+        {"show", QxDialogAction::Show, 0, 0, u""},
+        {"ok", QxDialogAction::Ok, 0, 0, u""},
+        {"cancel", QxDialogAction::Cancel, 0, 0, u""},
+    };
+    for (const Case& k : cases)
+    {
+        QxDialogAction a;
+        std::string error;
+        ASSERT_TRUE(QxParseDialogAction(k.line, a, error)) << k.line << ": " << error;
+        EXPECT_EQ(a.kind, k.kind) << k.line;
+        EXPECT_EQ(a.id, k.id) << k.line;
+        EXPECT_EQ(a.number, k.number) << k.line;
+        EXPECT_EQ(a.text, k.text) << k.line;
+    }
+    for (const char* bad :
+         {"click", "click x", "page -1", "key 10 zz", "select 1086", "ok now", "press 1", "file"})
+    {
+        QxDialogAction a;
+        std::string error;
+        EXPECT_FALSE(QxParseDialogAction(bad, a, error)) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
+    }
+}
+
+TEST(ScriptReader, SkipsCommentsAndBadLinesAndEndsWithNoAction)
+{
+    QxScriptDialogDriver driver("# a comment\n\n   \nbogus 1\nclick 5\n");
+    driver.echo = false;
+    QxDialogAction a;
+    ASSERT_TRUE(driver.NextAction(a));
+    EXPECT_EQ(a.kind, QxDialogAction::Click);
+    EXPECT_EQ(driver.notes, (std::vector<std::string>{"\"bogus\" is no action"}));
+    EXPECT_FALSE(driver.NextAction(a));
+}
+} // namespace
