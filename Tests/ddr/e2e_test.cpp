@@ -295,6 +295,26 @@ TEST(DdrDriver, SearchLimitShowsTheNoticeAndEndsTheBurst)
     }
 }
 
+// A row search with a limit far beyond the capture ends where the capture begins.
+TEST(DdrDriver, HugeSearchLimitEndsAtTheCaptureStart)
+{
+    std::u16string setup = SetupText(Fixture("search-limit.xml"));
+    const std::u16string limit = u"BackState='h00000003'";
+    size_t at = setup.find(limit);
+    ASSERT_NE(at, std::u16string::npos);
+    setup.replace(at, limit.size(), u"BackState='hffffffff'");
+    lahost::Capture capture;
+    std::string error;
+    ASSERT_TRUE(lahost::ReadCaptureFile(Fixture("search-limit.csv"), capture, error)) << error;
+    Session s(std::move(capture), setup);
+    ASSERT_TRUE(s.Ready());
+    s.DecodeAll();
+    std::vector<Beat> beats = ReadBeats(Fixture("search-limit.beats"));
+    // The row opened before the capture is not found; the later one is.
+    EXPECT_EQ(s.Text8(beats.front().state), kSearchLimit);
+    EXPECT_EQ(s.Value(s.softwareAddress, beats.back().state), beats.back().address);
+}
+
 // What a decode left, line by line, for comparing two decodes.
 struct Row
 {

@@ -418,6 +418,25 @@ TEST_F(GPCMEndToEnd, NarrowPortsTakeFixedLanes)
     EXPECT_EQ(rows[6]["Software Address"], "60000100");
 }
 
+// A search with a limit far beyond the capture ends where the capture begins.
+TEST_F(GPCMEndToEnd, HugeSearchLimitEndsAtTheCaptureStart)
+{
+    // The last beat of an 8-bit opcode with only two beats before it, and a multiplexed transfer
+    // with no address phase before it.
+    std::string capture = Write("short.csv", "State,ADDR,DATA,STAT\n"
+                                             "0,60000101,00111111,107BFA\n"
+                                             "1,60000102,00222222,107BFA\n"
+                                             "2,60000103,08333333,107BFA\n");
+    std::string setup = Write("short.xml", "<Properties><MemoryMap>"
+                                           "<ChipSelect Number='3' BankEnabled='On' MemWidth='8'/>"
+                                           "</MemoryMap><DecodingOptions><ExternalBus Cache='Off' "
+                                           "TrackingAddress='h00000000' BackState='hffffffff'/>"
+                                           "</DecodingOptions></Properties>");
+    auto rows = Decode(capture, setup);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2][kMnemonic], "     " + kLimitText);
+}
+
 // The searches go back BackState - 1 states and no further.
 TEST_F(GPCMEndToEnd, SearchLimit)
 {

@@ -268,8 +268,10 @@ int32_t qxDDRBusDecoder::SearchActivate(const uint32_t& bank, const uint32_t& ch
             break;
         int32_t t = static_cast<int32_t>(t64);
         uint32_t tag = 0;
+        // A created label reads in every captured state: a failed read is before the capture's
+        // start, and so is everything further back. Going on would spin for up to BackState reads.
         if (!m_impl->ReadTag(t, tag))
-            continue;
+            break;
         if (tag & (1u << DDR_TAG_TAGGED))
         {
             if ((tag & kRowKnown) && (tag & (0xFu << kRowTagKeyShift)) == key)

@@ -153,7 +153,10 @@ bool qxGPCMBusDecoder::AssembleOpcode(const DWORD& widthCode, qxGPCMBusSample& s
         uint32_t marks = 0;
         uint32_t stat = 0;
         addIn.GetLabelValue32(labels.GetCycleTypeLabel(), marks, o, 0);
-        ReadLabelValue(stat, labels.GetStatLabel(), o);
+        // STAT reads in every captured state: a failed read is before the capture's start, and so
+        // is everything further back. Going on would spin for up to BackState reads.
+        if (!ReadLabelValue(stat, labels.GetStatLabel(), o))
+            break;
         bool beat = ((marks & 1) && (marks & (1u << GPCM_CYCLE_INSTRUCTION_EXTENSION))) ||
                     TestBit(stat, qxGPCMStat::TRANSFER);
         if (!beat)
