@@ -468,7 +468,8 @@ void qxDDRBusDecoder::Decode(qxDDRBusSample& sample)
     uint32_t previousTag = 0;
     const bool previousRead = d.ReadTag(-1, previousTag);
     auto previous = [&](int8_t bit) { return previousRead && ((previousTag >> bit) & 1) != 0; };
-    auto copyPrevious = [&] {
+    auto copyPrevious = [&]
+    {
         if (previousRead)
             CopyTag(previousTag);
     };

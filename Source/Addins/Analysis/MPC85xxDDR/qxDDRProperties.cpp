@@ -3,7 +3,8 @@
 #include <qxAnalysisNamedValues.h>
 #include <qxAnalysisSettingsSections.h>
 
-qxDDRProperties::qxDDRProperties(CqxAnalysisAddInBase2* addIn) : m_opcodeSource(addIn), m_addIn(addIn)
+qxDDRProperties::qxDDRProperties(CqxAnalysisAddInBase2* addIn)
+    : qxAnalysisDecodingSettings(addIn), m_addIn(addIn)
 {
     SetDefaults();
 }
@@ -12,7 +13,7 @@ qxDDRProperties::~qxDDRProperties() = default;
 
 bool qxDDRProperties::SetDefaults()
 {
-    m_endianMode = 0;
+    SetDecodingDefaults(0xFFF00000u);
     m_burstType = 0;
     m_burstLength = 0;
     m_casLatency = 1;
@@ -34,22 +35,9 @@ bool qxDDRProperties::SetDefaults()
         for (int b = 0; b < DDR_ADDRESS_BITS; ++b)
             m_addressSummary[cs][b] = 0;
     }
-    m_cache = false;
     m_msrcidSignal = false;
-    m_trackingAddress = 0;
-    m_dataBusConnected = false;
-    m_simplifiedMnemonics = 0;
-    m_prefix = 0xFFF00000u;
-    m_prefixEnabled = false;
     m_registeredDIMM = false;
-    m_backState = 500;
     m_actChipSelect = 0;
-    return true;
-}
-
-bool qxDDRProperties::SetEndianMode(DWORD value)
-{
-    m_endianMode = value != 0 ? 1 : 0;
     return true;
 }
 
@@ -90,41 +78,9 @@ bool qxDDRProperties::SetRegionType(int cs, int region, DWORD type)
     return true;
 }
 
-bool qxDDRProperties::SetCacheMode(bool on, DWORD trackingAddress)
-{
-    m_cache = on;
-    m_trackingAddress = trackingAddress;
-    return true;
-}
-
 bool qxDDRProperties::SetMSRCIDSignal(bool on)
 {
     m_msrcidSignal = on;
-    return true;
-}
-
-bool qxDDRProperties::SetDataBusConnected(bool on)
-{
-    m_dataBusConnected = on;
-    return true;
-}
-
-bool qxDDRProperties::SetSimplifiedMnemonics(DWORD word)
-{
-    m_simplifiedMnemonics = word;
-    return true;
-}
-
-bool qxDDRProperties::GetSimplifiedMnemonics(DWORD& word) const
-{
-    word = m_simplifiedMnemonics;
-    return true;
-}
-
-bool qxDDRProperties::SetExceptionDecoding(bool on, DWORD prefix)
-{
-    m_prefixEnabled = on;
-    m_prefix = prefix;
     return true;
 }
 
@@ -149,12 +105,6 @@ bool qxDDRProperties::SetBankEnabled(int cs, bool on)
 bool qxDDRProperties::SetRegisteredDIMM(bool on)
 {
     m_registeredDIMM = on;
-    return true;
-}
-
-bool qxDDRProperties::SetBackState(DWORD count)
-{
-    m_backState = count;
     return true;
 }
 

@@ -3,8 +3,7 @@
 // last values. A plain record with accessors; persistence as named values and XML sections.
 #pragma once
 
-#include <qxAnalysisAddInBase.h>
-#include <qxAnalysisOpcodeSource.h>
+#include <qxAnalysisDecodingSettings.h>
 
 class qxXmlDocumentHandle;
 
@@ -12,7 +11,7 @@ constexpr int DDR_CHIP_SELECTS = 4;
 constexpr int DDR_REGIONS = 8;
 constexpr int DDR_ADDRESS_BITS = 32;
 
-class qxDDRProperties
+class qxDDRProperties : public qxAnalysisDecodingSettings
 {
 public:
     explicit qxDDRProperties(CqxAnalysisAddInBase2* addIn);
@@ -22,8 +21,6 @@ public:
 
     bool SetDefaults();
 
-    bool SetEndianMode(DWORD value);
-    DWORD GetEndianMode() const { return m_endianMode; }
     bool SetBurstType(DWORD value);
     DWORD GetBurstType() const { return m_burstType; }
     bool SetBurstLength(DWORD index);
@@ -36,18 +33,8 @@ public:
     DWORD GetRegionEnd(int cs, int region) const { return m_regionEnd[cs][region]; }
     bool SetRegionType(int cs, int region, DWORD type);
     DWORD GetRegionType(int cs, int region) const { return m_regionType[cs][region]; }
-    bool SetCacheMode(bool on, DWORD trackingAddress);
-    bool GetCacheMode() const { return m_cache; }
-    DWORD GetTrackingAddress() const { return m_trackingAddress; }
     bool SetMSRCIDSignal(bool on);
     bool GetMSRCIDSignal() const { return m_msrcidSignal; }
-    bool SetDataBusConnected(bool on);
-    bool GetDataBusConnected() const { return m_dataBusConnected; }
-    bool SetSimplifiedMnemonics(DWORD word);
-    bool GetSimplifiedMnemonics(DWORD& word) const;
-    bool SetExceptionDecoding(bool on, DWORD prefix);
-    bool GetExceptionDecoding() const { return m_prefixEnabled; }
-    DWORD GetExceptionPrefix() const { return m_prefix; }
     bool SetRowBits(int cs, DWORD index);
     DWORD GetRowBits(int cs) const { return m_rowBits[cs]; }
     bool SetColumnBits(int cs, DWORD index);
@@ -56,8 +43,6 @@ public:
     bool GetBankEnabled(int cs) const { return m_bankEnabled[cs]; }
     bool SetRegisteredDIMM(bool on);
     bool GetRegisteredDIMM() const { return m_registeredDIMM; }
-    bool SetBackState(DWORD count);
-    DWORD GetBackState() const { return m_backState; }
     bool SetRowAddress(int cs, DWORD value);
     DWORD GetRowAddress(int cs) const { return m_rowAddress[cs]; }
     bool SetColumnAddress(int cs, DWORD value);
@@ -70,9 +55,6 @@ public:
     DWORD GetAddressSummary(int cs, int bit) const { return m_addressSummary[cs][bit]; }
     bool SetACTChipSelect(DWORD cs);
     DWORD GetACTChipSelect() const { return m_actChipSelect; }
-
-    qxAnalysisOpcodeSource& GetOpcodeSource() { return m_opcodeSource; }
-    const qxAnalysisOpcodeSource& GetOpcodeSource() const { return m_opcodeSource; }
 
     // Host named values.
     bool SaveSetup();
@@ -96,31 +78,22 @@ public:
     bool ParseAddressConversionTool(qxXmlDocumentHandle& document);
 
 private:
-    DWORD m_endianMode = 0;
     DWORD m_burstType = 0;
     DWORD m_burstLength = 0;
     DWORD m_casLatency = 1;
     DWORD m_regionStart[DDR_CHIP_SELECTS][DDR_REGIONS] = {};
     DWORD m_regionEnd[DDR_CHIP_SELECTS][DDR_REGIONS] = {};
     DWORD m_regionType[DDR_CHIP_SELECTS][DDR_REGIONS] = {};
-    bool m_cache = false;
     bool m_msrcidSignal = false;
-    DWORD m_trackingAddress = 0;
-    bool m_dataBusConnected = false;
-    DWORD m_simplifiedMnemonics = 0;
-    DWORD m_prefix = 0;
-    bool m_prefixEnabled = false;
     DWORD m_rowBits[DDR_CHIP_SELECTS] = {};
     DWORD m_columnBits[DDR_CHIP_SELECTS] = {};
     bool m_bankEnabled[DDR_CHIP_SELECTS] = {};
     bool m_registeredDIMM = false;
-    DWORD m_backState = 0;
     DWORD m_rowAddress[DDR_CHIP_SELECTS] = {};
     DWORD m_columnAddress[DDR_CHIP_SELECTS] = {};
     DWORD m_linearAddress[DDR_CHIP_SELECTS] = {};
     DWORD m_bankAddress[DDR_CHIP_SELECTS] = {};
     DWORD m_addressSummary[DDR_CHIP_SELECTS][DDR_ADDRESS_BITS] = {};
     DWORD m_actChipSelect = 0;
-    qxAnalysisOpcodeSource m_opcodeSource;
     CqxAnalysisAddInBase2* m_addIn;
 };

@@ -18,7 +18,8 @@ CString Key(const WCHAR* name, int cs)
 }
 } // namespace
 
-qxGPCMProperties::qxGPCMProperties(CqxAnalysisAddInBase2* addIn) : m_opcodeSource(addIn), m_addIn(addIn)
+qxGPCMProperties::qxGPCMProperties(CqxAnalysisAddInBase2* addIn)
+    : qxAnalysisDecodingSettings(addIn), m_addIn(addIn)
 {
     SetDefaults();
 }
@@ -27,20 +28,13 @@ qxGPCMProperties::~qxGPCMProperties() = default;
 
 bool qxGPCMProperties::SetDefaults()
 {
+    SetDecodingDefaults(0);
     for (int cs = 0; cs < GPCM_CHIP_SELECTS; ++cs)
     {
         m_memWidth[cs] = GPCM_WIDTH_32;
         m_bankEnabled[cs] = false;
     }
-    m_cache = false;
-    m_trackingAddress = 0;
-    m_simplifiedMnemonics = 0;
-    m_prefix = 0;
-    m_endianMode = 0;
     m_bankEnabled[0] = true;
-    m_backState = 500;
-    m_dataBusConnected = false;
-    m_prefixEnabled = false;
     return true;
 }
 
@@ -68,50 +62,6 @@ bool qxGPCMProperties::SetMemWidth(const int8_t& cs, DWORD code)
 DWORD qxGPCMProperties::GetMemWidth(const int8_t& cs) const
 {
     return ValidChipSelect(cs) ? m_memWidth[cs] : GPCM_WIDTH_32;
-}
-
-bool qxGPCMProperties::SetEndianMode(DWORD value)
-{
-    m_endianMode = value != 0 ? 1 : 0;
-    return true;
-}
-
-bool qxGPCMProperties::SetBackState(DWORD value)
-{
-    m_backState = value;
-    return true;
-}
-
-bool qxGPCMProperties::SetCacheMode(bool on, DWORD trackingAddress)
-{
-    m_cache = on;
-    m_trackingAddress = trackingAddress;
-    return true;
-}
-
-bool qxGPCMProperties::SetDataBusConnected(bool on)
-{
-    m_dataBusConnected = on;
-    return true;
-}
-
-bool qxGPCMProperties::SetSimplifiedMnemonics(DWORD word)
-{
-    m_simplifiedMnemonics = word;
-    return true;
-}
-
-bool qxGPCMProperties::GetSimplifiedMnemonics(DWORD& word) const
-{
-    word = m_simplifiedMnemonics;
-    return true;
-}
-
-bool qxGPCMProperties::SetExceptionDecoding(bool on, DWORD prefix)
-{
-    m_prefixEnabled = on;
-    m_prefix = prefix;
-    return true;
 }
 
 bool qxGPCMProperties::SaveSetup()

@@ -2,8 +2,7 @@
 // decoding options and the opcode source; persistence as named values and XML sections.
 #pragma once
 
-#include <qxAnalysisAddInBase.h>
-#include <qxAnalysisOpcodeSource.h>
+#include <qxAnalysisDecodingSettings.h>
 
 class qxXmlDocumentHandle;
 
@@ -17,7 +16,7 @@ enum : DWORD
     GPCM_WIDTH_32 = 2,
 };
 
-class qxGPCMProperties
+class qxGPCMProperties : public qxAnalysisDecodingSettings
 {
 public:
     explicit qxGPCMProperties(CqxAnalysisAddInBase2* addIn);
@@ -32,23 +31,6 @@ public:
     bool GetBankEnabled(const int8_t& cs) const;
     bool SetMemWidth(const int8_t& cs, DWORD code);
     DWORD GetMemWidth(const int8_t& cs) const;
-    bool SetEndianMode(DWORD value);
-    DWORD GetEndianMode() const { return m_endianMode; }
-    bool SetBackState(DWORD value);
-    DWORD GetBackState() const { return m_backState; }
-    bool SetCacheMode(bool on, DWORD trackingAddress);
-    bool GetCacheMode() const { return m_cache; }
-    DWORD GetTrackingAddress() const { return m_trackingAddress; }
-    bool SetDataBusConnected(bool on);
-    bool GetDataBusConnected() const { return m_dataBusConnected; }
-    bool SetSimplifiedMnemonics(DWORD word);
-    bool GetSimplifiedMnemonics(DWORD& word) const;
-    bool SetExceptionDecoding(bool on, DWORD prefix);
-    bool GetExceptionDecoding() const { return m_prefixEnabled; }
-    DWORD GetExceptionPrefix() const { return m_prefix; }
-
-    qxAnalysisOpcodeSource& GetOpcodeSource() { return m_opcodeSource; }
-    const qxAnalysisOpcodeSource& GetOpcodeSource() const { return m_opcodeSource; }
 
     bool SaveSetup();
     bool RestoreSetup();
@@ -63,16 +45,7 @@ public:
     bool ParseProperties(qxXmlDocumentHandle& document);
 
 private:
-    DWORD m_endianMode = 0;
-    bool m_cache = false;
-    DWORD m_trackingAddress = 0;
-    DWORD m_backState = 500;
-    bool m_dataBusConnected = false;
-    DWORD m_simplifiedMnemonics = 0;
-    DWORD m_prefix = 0;
-    bool m_prefixEnabled = false;
     DWORD m_memWidth[GPCM_CHIP_SELECTS] = {};
     bool m_bankEnabled[GPCM_CHIP_SELECTS] = {};
-    qxAnalysisOpcodeSource m_opcodeSource;
     CqxAnalysisAddInBase2* m_addIn;
 };
