@@ -1,9 +1,11 @@
-// Setup documents from outside: whatever SetProperties is given, the add-in must neither crash
-// nor lose itself, and what Query then answers must read back to the same answer.
+// Setup documents and property-sheet scripts from outside: whatever SetProperties is given, or
+// whatever a person does in the property sheet, the add-in must neither crash nor lose itself,
+// and what Query then answers must read back to the same answer.
 #include "FakeHost.h"
 
 #include ADDIN_HEADER
 
+#include <platform/afxdlg.h>
 #include <platform/unicode.h>
 
 #include <cstdlib>
@@ -52,7 +54,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     IqxAnalysisAddIn2* addIn = connection;
 
-    Set(addIn, Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(data), size)));
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+#ifdef FUZZ_MENU
+    // The first byte picks the menu item; the rest is the script, without file paths (a file
+    // action would open whatever the input names).
+    if (input.empty())
+        input = "\x01";
+    DWORD item = 1 + static_cast<unsigned char>(input[0]) % 4;
+    std::string script;
+    for (size_t at = 1; at < input.size();)
+    {
+        size_t end = input.find('\n', at);
+        std::string_view line = input.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+        if (line.substr(0, 4) != "file" || line == "file cancel")
+            script.append(line).append("\n");
+        at = end == std::string_view::npos ? input.size() : end + 1;
+    }
+    QxScriptDialogDriver driver(script);
+    driver.echo = false;
+    QxSetDialogDriver(&driver);
+    connection->OnMenuCommand(item);
+    QxSetDialogDriver(nullptr);
+#else
+    Set(addIn, Utf8ToUtf16(input));
+#endif
     std::u16string answer = Query(addIn);
     if (Set(addIn, answer) != 1 || Query(addIn) != answer)
         std::abort();
