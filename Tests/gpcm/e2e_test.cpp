@@ -259,11 +259,12 @@ protected:
         return Decode(kFixtures + "/" + name + ".csv", Setup(name, decoding, replace));
     }
 
-    // Instruction text by address from the 32-bit big-endian listing of the whole program.
-    std::map<uint32_t, std::string> ReferenceTexts()
+    // Instruction text by address from the 32-bit big-endian listing of the whole program, with
+    // the given decoding options.
+    std::map<uint32_t, std::string> ReferenceTexts(const std::string& decoding = "")
     {
         std::map<uint32_t, std::string> texts;
-        for (const Row& row : DecodeFixture("fetch-32"))
+        for (const Row& row : DecodeFixture("fetch-32", decoding))
             if (!row["Software Address"].empty())
                 texts[row.Value("Software Address")] = row[kMnemonic];
         EXPECT_EQ(texts.size(), 29u);
@@ -372,8 +373,11 @@ TEST_F(GPCMEndToEnd, ListingsFollowTheBusModel)
         CompareWithModel(c.name, rows, LoadStates(kFixtures + "/" + c.name + ".states"),
                          c.sameProgram ? &reference : nullptr);
     }
+    // The example shows simplified mnemonics: its reference is decoded with them too.
+    const auto simplified = ReferenceTexts("<SimplifiedMnemonics Enable='T' Branch='T' Conditional='T' Subtract='T' "
+                                           "Common='T' RotateShift='T' Trap='T' Compare='T' SpecialPurpose='T'/>");
     auto example = Decode(kExamples + "/gpcm-example.csv", kExamples + "/gpcm-setup.xml");
-    CompareWithModel("example", example, LoadStates(kExamples + "/gpcm-example.states"), &reference);
+    CompareWithModel("example", example, LoadStates(kExamples + "/gpcm-example.states"), &simplified);
 
     // The words that decode today as branches: assembled beat by beat, they still do.
     auto spaced = DecodeFixture("narrow-16-spaced");
