@@ -1,4 +1,5 @@
-// One million mixed instruction words decoded into the output line, as the drivers do per state.
+// One million mixed instruction words of every family decoded into the output line, as the drivers do
+// per state.
 #include <qxAnalysisMnemonicDecoder.h>
 #include <qxAnalysisOutputLine.h>
 
@@ -36,16 +37,41 @@ public:
     uint32_t softwareAddress = 0x10000;
 };
 
+// Extended opcodes (bits 10..1 of opcodes 31 and 63, bits 10..0 of opcode 4) that name instructions,
+// so the family cases mostly decode real forms.
+constexpr uint32_t kIntegerXo[] = {10,  266, 778, 138, 394, 234, 202, 40,  8,   552, 136, 200,
+                                   232, 104, 73,  75,  235, 233, 491, 459, 489, 28,  284, 60,
+                                   316, 444, 412, 124, 476, 922, 954, 986, 26,  58,  24,  536,
+                                   792, 824, 27,  539, 794, 826, 0,   32,  4,   68};
+constexpr uint32_t kLoadStoreXo[] = {23,  31,  55,  63,  87,  279, 343, 535, 599, 791, 823,
+                                     151, 183, 407, 663, 919, 215, 247, 727, 983, 471, 503,
+                                     150, 158, 406, 662, 918, 20,  126, 533, 597, 661, 725};
+constexpr uint32_t kStorageXo[] = {854, 598, 566,  22,  54,  86,  134, 166, 230, 246, 278, 390, 486, 534,
+                                   758, 790, 1014, 982, 470, 978, 946, 914, 146, 18,  131, 163, 30,  286};
+constexpr uint32_t kConditionXo[] = {0, 33, 129, 193, 225, 257, 289, 417, 449, 150};
+constexpr uint32_t kFloatXo[] = {0,  12,  14,  15,  32,  38,  40,  64,  70,
+                                 72, 134, 136, 264, 583, 711, 814, 815, 846};
+constexpr uint32_t kVectorXo[] = {512,  514,  516,  518,  520,  527,  529,  553,  560,  561, 632, 640,
+                                  644,  656,  704,  708,  716,  720,  768,  769,  777,  785, 801, 1027,
+                                  1091, 1220, 1222, 1280, 1320, 1344, 1408, 1448, 1472, 1499};
+
+template <size_t N> uint32_t Pick(const uint32_t (&values)[N], uint32_t r)
+{
+    return values[r % N];
+}
+
 std::vector<uint32_t> MixedCorpus(size_t count)
 {
     std::mt19937 rng(6);
     std::vector<uint32_t> words;
     words.reserve(count);
     const uint32_t sprs[] = {1, 8, 9, 22, 26, 272, 284, 512, 1008, 1014};
+    const uint32_t immediatePrimaries[] = {7, 8, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 2, 3};
     while (words.size() < count)
     {
         const uint32_t r = rng();
-        switch (r % 8)
+        const uint32_t fields = rng() & 0x03FFF800; // bits 25..11: the register fields
+        switch (r % 16)
         {
         case 0: // b and bl
             words.push_back(18u << 26 | (rng() & 0x03FFFFFC) | (r >> 8 & 1));
@@ -65,6 +91,42 @@ std::vector<uint32_t> MixedCorpus(size_t count)
                             (r >> 12 & 1 ? 339u : 467u) << 1);
             break;
         }
+        case 4: // immediate arithmetic, logical, compare and trap forms
+            words.push_back(immediatePrimaries[(r >> 8) % std::size(immediatePrimaries)] << 26 |
+                            (rng() & 0x03FFFFFF));
+            break;
+        case 5: // opcode-31 arithmetic, logical, shift, compare and trap forms, isel
+            words.push_back(r >> 8 & 15 ? 31u << 26 | fields | Pick(kIntegerXo, r >> 12) << 1 | (r >> 7 & 1)
+                                        : 31u << 26 | fields | (r >> 20 & 31) << 6 | 30);
+            break;
+        case 6: // rotates, the simplified names included
+            words.push_back((r >> 8 & 3 ? 20u + (r >> 10 & 1) + 2 * (r >> 11 & 1) : 30u) << 26 |
+                            (rng() & 0x03FFFFFF));
+            break;
+        case 7: // D-form, multiple and DE-form loads and stores
+        {
+            const uint32_t primary = r >> 8 & 7 ? 32 + (r >> 11) % 24 : (r >> 11 & 1 ? 58 : 62);
+            words.push_back(primary << 26 | (rng() & 0x03FFFFFF));
+            break;
+        }
+        case 8: // indexed, string and reservation loads and stores
+            words.push_back(31u << 26 | fields | Pick(kLoadStoreXo, r >> 8) << 1 | (r >> 7 & 1));
+            break;
+        case 9: // storage control, cache, TLB and system
+            words.push_back(31u << 26 | fields | Pick(kStorageXo, r >> 8) << 1);
+            break;
+        case 10: // floating point: the A forms, then the extended opcodes
+            words.push_back(
+                (r >> 8 & 1 ? 59u : 63u) << 26 | fields |
+                (r >> 9 & 1 ? (rng() & 0x7C0) | (18 + (r >> 10) % 14) << 1 : Pick(kFloatXo, r >> 10) << 1) |
+                (r >> 7 & 1));
+            break;
+        case 11: // SPE and embedded floating point
+            words.push_back(4u << 26 | fields | Pick(kVectorXo, r >> 8));
+            break;
+        case 12: // condition-register logical forms and mcrf
+            words.push_back(19u << 26 | fields | Pick(kConditionXo, r >> 8) << 1);
+            break;
         default: // anything at all
             words.push_back(rng());
             break;

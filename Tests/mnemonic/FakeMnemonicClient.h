@@ -98,3 +98,40 @@ constexpr uint32_t Bclr(uint32_t bo, uint32_t bi, uint32_t xo = 16, uint32_t e =
     return Op(19) | bo << 21 | bi << 16 | xo << 1 | e << 1 | lk;
 }
 } // namespace ppc
+
+namespace ppc
+{
+// D form: a register, a base register and a 16-bit field.
+constexpr uint32_t D(uint32_t primary, uint32_t d, uint32_t a, uint32_t imm)
+{
+    return Op(primary) | d << 21 | a << 16 | (imm & 0xFFFF);
+}
+// 32-bit rotates (opcodes 20, 21, 23): rS, rA, SH or rB, MB, ME.
+constexpr uint32_t M(uint32_t primary, uint32_t s, uint32_t a, uint32_t sh, uint32_t mb, uint32_t me,
+                     uint32_t rc = 0)
+{
+    return Op(primary) | s << 21 | a << 16 | sh << 11 | mb << 6 | me << 1 | rc;
+}
+// Opcode 30: six-bit shift and mask fields split as the architecture splits them; form is bits 4..2.
+constexpr uint32_t Md(uint32_t s, uint32_t a, uint32_t sh, uint32_t mb, uint32_t form, uint32_t bit1 = 0)
+{
+    return Op(30) | s << 21 | a << 16 | (sh & 31) << 11 | (mb & 31) << 6 | (mb >> 5) << 5 | form << 2 |
+           ((sh >> 5) | bit1) << 1;
+}
+// Floating-point A form: frD, frA, frB, frC, bits 5..1.
+constexpr uint32_t A(uint32_t primary, uint32_t d, uint32_t a, uint32_t b, uint32_t c, uint32_t xo,
+                     uint32_t rc = 0)
+{
+    return Op(primary) | d << 21 | a << 16 | b << 11 | c << 6 | xo << 1 | rc;
+}
+// Opcode 4: rD, rA, rB and the extended opcode, bits 10..0.
+constexpr uint32_t Ev(uint32_t xo, uint32_t d, uint32_t a, uint32_t b)
+{
+    return Op(4) | d << 21 | a << 16 | b << 11 | xo;
+}
+// DE form of opcodes 58 and 62: a 12-bit displacement and the operation in bits 3..0.
+constexpr uint32_t De(uint32_t primary, uint32_t d, uint32_t a, uint32_t de, uint32_t low)
+{
+    return Op(primary) | d << 21 | a << 16 | (de & 0xFFF) << 4 | low;
+}
+} // namespace ppc

@@ -1,5 +1,5 @@
 // The decoder's text, class marks and Software Address reads, word by word.
-#include "FakeMnemonicClient.h"
+#include "MnemonicCases.h"
 
 #include <gtest/gtest.h>
 
@@ -8,81 +8,10 @@
 #include <set>
 
 using namespace ppc;
+using namespace mnemonic_cases;
 
 namespace
 {
-
-constexpr uint32_t kBranchOn = SIMPLIFIED_ENABLE | SIMPLIFIED_BRANCH;
-constexpr uint32_t kSprOn = SIMPLIFIED_ENABLE | SIMPLIFIED_SPECIAL_PURPOSE;
-constexpr uint32_t kCommonOn = SIMPLIFIED_ENABLE | SIMPLIFIED_COMMON;
-constexpr uint32_t kAll = 0x1FF;
-constexpr const char* kBlanks5 = "     ";
-
-// A captured word's line: five blanks, the mnemonic, the fill to column 18 and the operands;
-// without operands the mnemonic ends the line.
-std::string Captured(const std::string& mnemonic, const std::string& operands = "")
-{
-    std::string line = kBlanks5 + mnemonic;
-    if (operands.empty())
-        return line;
-    line.resize(18, ' ');
-    return line + operands;
-}
-
-struct Context
-{
-    qxMnemonicVariant variant = qxMnemonicVariant::MemoryBus;
-    uint32_t softwareAddress = 0x1000;
-    bool secondWord = false;
-    bool readSucceeds = true;
-    std::optional<uint32_t> base = std::nullopt;
-};
-
-struct Result
-{
-    std::string line;
-    std::vector<std::string> marks;
-    int reads;
-};
-
-// Decodes one word as the driver would: the line prepared with five blanks (empty when a base is
-// given, as on tracking lines), the word in the slot the variant and flag select, a decoy elsewhere.
-Result Decode(uint32_t word, uint32_t options, const Context& setup = {})
-{
-    FakeMnemonicClient client;
-    client.softwareAddress = setup.softwareAddress;
-    client.secondWord = setup.secondWord;
-    client.readSucceeds = setup.readSucceeds;
-    qxAnalysisMnemonicDecoder decoder(client, setup.variant);
-    constexpr uint32_t kDecoy = 0x00000000; // "illegal opcode" if the wrong word is taken
-    std::array<uint32_t, 6> sample{0x12345678, kDecoy, kDecoy, kDecoy, kDecoy, kDecoy};
-    const bool lsWord = setup.variant == qxMnemonicVariant::LocalBus || setup.secondWord;
-    sample[lsWord ? 1 : 2] = word;
-    if (!setup.base)
-        client.SetOutputLength(0, 5);
-    decoder.DecodeInstruction(
-        std::span<const uint32_t>(sample.data(), setup.variant == qxMnemonicVariant::LocalBus ? 3 : 6),
-        options, setup.base);
-    return {client.Line(), client.marks, client.reads};
-}
-
-struct Case
-{
-    const char* what;
-    uint32_t word;
-    uint32_t options;
-    std::string line;
-    const char* mark;
-    int reads = 0;
-};
-
-void Check(const Case& c, const Context& setup = {})
-{
-    const Result r = Decode(c.word, c.options, setup);
-    EXPECT_EQ(r.line, c.line) << c.what << std::hex << " word 0x" << c.word << " options 0x" << c.options;
-    EXPECT_EQ(r.marks, (std::vector<std::string>{c.mark, "Decoded"})) << c.what;
-    EXPECT_EQ(r.reads, c.reads) << c.what;
-}
 
 TEST(MnemonicDecoder, ColumnAndPlainForms)
 {
@@ -637,6 +566,8 @@ TEST(MnemonicDecoder, OperandPatterns)
         uint32_t word;
         const char* memoryText;
         const char* localText; // nullptr: the same on both buses
+        uint32_t n = 0;        // the values a handler computes for rA_rS_n and rA_rS_n_b
+        uint32_t b = 0;
     } cases[] = {
         {P::rD, kWord, " r29", nullptr},
         {P::rD_rA, kWord, " r29, r10", nullptr},
@@ -654,6 +585,7 @@ TEST(MnemonicDecoder, OperandPatterns)
         {P::rA_IMM, kWord, " r10, 0x298e", nullptr},
         {P::rD_SIMM, kWord | 0x1F << 16, " r29, 0x1f", nullptr},
         {P::rD_rA_UIMM, kWord, " r29, r10, 0x5", nullptr},
+        {P::rD_rB_UIMM, kWord, " r29, r5, 0xa", nullptr},
         {P::rD_UIMM_rB, kWord, " r29, 0xa, r5", nullptr},
         {P::rD_D_rA, kWord, " r29, 0x298e(r10)", nullptr},
         {P::rD_D_rA, (kWord & ~0xFFFFu) | 0xFFF8, " r29, 0xfff8(r10)", nullptr},
@@ -703,6 +635,13 @@ TEST(MnemonicDecoder, OperandPatterns)
         {P::Zero_T, Bc(12, 0, 0x40, 1), " 0, 0x40", nullptr},
         {P::T, B(0x40), " 0x1040", nullptr},
         {P::Zero, kWord, " 0", nullptr},
+        {P::rD_rB_rA, kWord, " r29, r5, r10", nullptr},
+        {P::rD_rA_NegIMM, kWord | 0xFFF0, " r29, r10, 0x2", nullptr},
+        {P::rD_rA_NegIMM, (kWord & ~0xFFFFu) | 0x8000, " r29, r10, 0x8000", nullptr},
+        {P::rA_rS_sh, kWord, " r10, r29, d37", nullptr},
+        {P::rA_rS_sh, kWord & ~2u, " r10, r29, d5", nullptr},
+        {P::rA_rS_n, kWord, " r10, r29, 0x1e", nullptr, 30},
+        {P::rA_rS_n_b, kWord, " r10, r29, 0xc, 0x0", nullptr, 12, 0},
     };
     std::set<P> covered;
     for (const PatternCase& c : cases)
@@ -713,7 +652,7 @@ TEST(MnemonicDecoder, OperandPatterns)
             FakeMnemonicClient client;
             client.softwareAddress = 0x1000;
             qxAnalysisMnemonicDecoder decoder(client, variant);
-            decoder.FormatOperands(c.word, c.pattern);
+            decoder.FormatOperands(c.word, c.pattern, c.n, c.b);
             const char* text =
                 variant == qxMnemonicVariant::LocalBus && c.localText ? c.localText : c.memoryText;
             EXPECT_EQ(client.Line(), std::string(18, ' ') + text)

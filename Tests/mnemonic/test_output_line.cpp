@@ -54,7 +54,11 @@ TEST(MnemonicOutputLine, NumbersAppendInWindowsFormats)
         const char* hex;
     } cases[] = {
         {0, "0", "0x0"},
+        {9, "9", "0x9"},
+        {10, "10", "0xa"},
         {0x1F, "31", "0x1f"},
+        {99, "99", "0x63"},
+        {100, "100", "0x64"},
         {0xFFFFFFFF, "-1", "0xffffffff"},
         {0x80000000, "-2147483648", "0x80000000"},
         {0x7FFFFFFF, "2147483647", "0x7fffffff"},

@@ -28,11 +28,13 @@ public:
     // Mode 0: make the line exactly n characters (cut, or fill with blanks). Mode 1: n > 0 appends n
     // blanks, n < 0 removes the last -n characters. Other modes do nothing. The decoder uses (0, 18).
     virtual void SetOutputLength(const int32_t& mode, const int32_t& n) = 0;
-    // Appends length characters of text (not terminated). The decoder passes static text, so no
-    // string is built per word; the pointer-and-length form also stays apart from an add-in's own
-    // AppendOutput(const CString&) overload.
+    // Appends length characters of text (not terminated). The decoder passes static names and the
+    // operand text that it builds on its stack, so no string is built per word; the
+    // pointer-and-length form also stays apart from an add-in's own AppendOutput(const CString&)
+    // overload.
     virtual void AppendOutput(const WCHAR* text, const int32_t& length) = 0;
-    // Appends the value in "%d" form (the 32 bits read as signed).
+    // Appends the value in "%d" form (the 32 bits read as signed). The decoder formats its operands
+    // in these same two forms itself, one append per word being cheaper than one per field.
     virtual void AppendOutputDecimal(const uint32_t& value) = 0;
     // Appends "0x" and the value in "%x" form: lower-case, no leading zeros, "0x0" for 0.
     virtual void AppendOutputHex(const uint32_t& value) = 0;

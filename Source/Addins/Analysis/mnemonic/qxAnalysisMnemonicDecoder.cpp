@@ -4,7 +4,9 @@
 #include <qxAnalysisUtilities.h>
 
 #include <array>
+#include <bit>
 #include <cassert>
+#include <cstring>
 
 struct qxAnalysisMnemonicDecoderImpl
 {
@@ -333,11 +335,29 @@ enum class Value : uint8_t
     Fxm,       // bits 19..12 as binary digits, bit 12 first
     Ct,        // bits 25..21, decimal or hexadecimal by deliverable
     Target,    // the branch target
+    NegImm,    // 0x10000 - bits 15..0: the magnitude of a negative immediate
+    N,         // the handler's value n
+    B,         // the handler's value b
+};
+
+// A literal of at most six characters, kept whole so that it is copied in one move.
+struct Literal
+{
+    char16_t chars[6] = {};
+    uint8_t length = 0;
+
+    constexpr Literal() = default;
+    constexpr Literal(std::u16string_view text)
+    {
+        for (char16_t c : text)
+            chars[length++] = c; // a longer literal fails to compile
+    }
+    constexpr Literal(const char16_t* text) : Literal(std::u16string_view(text)) {}
 };
 
 struct Piece
 {
-    std::u16string_view text;
+    Literal text;
     Value value = Value::None;
     int8_t high = 0;
     int8_t low = 0;
@@ -408,6 +428,7 @@ constexpr auto kPatterns = []
     def(P::rA_IMM, {kRAFirst, kImm});
     def(P::rD_SIMM, {kRD, Hex(u", ", 20, 16)});
     def(P::rD_rA_UIMM, {kRD, kRA, Hex(u", ", 15, 11)});
+    def(P::rD_rB_UIMM, {kRD, kRB, Hex(u", ", 20, 16)});
     def(P::rD_UIMM_rB, {kRD, Hex(u", ", 20, 16), kRB});
     def(P::rD_D_rA, {kRD, kImm, kBase, kClose});
     def(P::rD_DE_rA, {kRD, Hex(u", ", 15, 4), kBase, kClose});
@@ -453,8 +474,72 @@ constexpr auto kPatterns = []
     def(P::Zero_T, {Of(u" 0, ", Value::Target)});
     def(P::T, {Of(u" ", Value::Target)});
     def(P::Zero, {Lit(u" 0")});
+    def(P::rD_rB_rA, {kRD, kRB, kRA});
+    def(P::rD_rA_NegIMM, {kRD, kRA, Of(u", ", Value::NegImm)});
+    def(P::rA_rS_sh, {kRAFirst, kRSSecond, Of(u", d", Value::Sh6)});
+    def(P::rA_rS_n, {kRAFirst, kRSSecond, Of(u", ", Value::N)});
+    def(P::rA_rS_n_b, {kRAFirst, kRSSecond, Of(u", ", Value::N), Of(u", ", Value::B)});
     return t;
 }();
+
+// A pattern's text, built on the stack: at most five pieces of a short literal and one number each.
+struct OperandText
+{
+    char16_t chars[112];
+    int32_t length = 0;
+
+    void Put(char16_t c) { chars[length++] = c; }
+    void Put(const Literal& literal)
+    {
+        std::memcpy(chars + length, literal.chars, sizeof literal.chars);
+        length += literal.length;
+    }
+    // "%d" of the 32 bits read as signed, as the add-ins' decimal append prints them.
+    void PutDecimal(uint32_t value)
+    {
+        // Register numbers and most fields are below 100: one or two digits without a branch on
+        // which, as random register numbers would mispredict it.
+        if (value < 100)
+        {
+            const uint32_t tens = value / 10;
+            const char16_t ones = static_cast<char16_t>(u'0' + value % 10);
+            const bool two = tens != 0;
+            chars[length] = two ? static_cast<char16_t>(u'0' + tens) : ones;
+            chars[length + 1] = ones;
+            length += two ? 2 : 1;
+            return;
+        }
+        if (static_cast<int32_t>(value) < 0)
+        {
+            Put(u'-');
+            value = 0u - value;
+        }
+        char16_t digits[10];
+        int pos = 10;
+        do
+        {
+            digits[--pos] = static_cast<char16_t>(u'0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        while (pos < 10)
+            Put(digits[pos++]);
+    }
+    // "0x" and "%x": lower-case, no leading zeros. All eight places are written and only the digits
+    // kept, so that the varying length costs no branch.
+    void PutHex(uint32_t value)
+    {
+        chars[length] = u'0';
+        chars[length + 1] = u'x';
+        const int digits = value == 0 ? 1 : (std::bit_width(value) + 3) / 4;
+        char16_t* out = chars + length + 2;
+        for (int i = 0; i < 8; ++i)
+            out[i] = u"0123456789abcdef"[(value >> ((4 * (digits - 1 - i)) & 31)) & 0xF];
+        length += 2 + digits;
+    }
+};
+static_assert(sizeof(OperandText::chars) / sizeof(char16_t) >= 5 * (6 + 11) + 8 + 8,
+              "five pieces of the longest literal and number, the FXM digits, and the spare places that a "
+              "whole literal's move and a hexadecimal number write");
 
 // The displacement of a b or bc form, sign-extended, low two bits zero.
 uint32_t BranchDisplacement(const uint32_t& word)
@@ -495,21 +580,14 @@ void qxAnalysisMnemonicDecoder::DecodeInstruction(std::span<const uint32_t> samp
     const RouteEntry& route = kRoutes[SelectRoute(word)];
     (this->*route.handler)(word);
 
-    switch (route.instructionClass)
-    {
-    case InstructionClass::Branch:
-        impl.client->SetInstructionBranch(0);
-        break;
-    case InstructionClass::CallReturn:
-        impl.client->SetInstructionCallReturn(0);
-        break;
-    case InstructionClass::LoadStore:
-        impl.client->SetInstructionLoadStore(0);
-        break;
-    case InstructionClass::Other:
-        impl.client->SetInstructionOther(0);
-        break;
-    }
+    // One indexed call rather than a switch: the classes of a mixed stream are hard to predict.
+    using Mark = void (qxAnalysisMnemonicClient::*)(const int32_t&);
+    static constexpr Mark kMarks[] = {
+        &qxAnalysisMnemonicClient::SetInstructionBranch, &qxAnalysisMnemonicClient::SetInstructionCallReturn,
+        &qxAnalysisMnemonicClient::SetInstructionLoadStore, &qxAnalysisMnemonicClient::SetInstructionOther};
+    static_assert(static_cast<int>(InstructionClass::Branch) == 0 &&
+                  static_cast<int>(InstructionClass::Other) == 3);
+    (impl.client->*kMarks[static_cast<size_t>(route.instructionClass)])(0);
     impl.client->SetDecoded(0);
 }
 
@@ -570,61 +648,76 @@ uint32_t qxAnalysisMnemonicDecoder::BranchTarget(const uint32_t& displacement, b
     return base + displacement; // wraps around in 32 bits
 }
 
-void qxAnalysisMnemonicDecoder::FormatOperands(const uint32_t& word, qxOperandPattern pattern)
+void qxAnalysisMnemonicDecoder::FormatOperands(const uint32_t& word, qxOperandPattern pattern, uint32_t n,
+                                               uint32_t b)
 {
-    qxAnalysisMnemonicClient& out = *m_impl->client;
-    out.SetOutputLength(0, OperandColumn);
+    // The operand text is built here and handed over in one append: a call into the add-in per
+    // field costs more than the formatting, and this runs for nearly every word.
+    OperandText text;
     const PatternDef& def = kPatterns[static_cast<size_t>(pattern)];
     for (uint8_t i = 0; i < def.count; ++i)
     {
         const Piece& piece = def.pieces[i];
-        if (!piece.text.empty())
-            out.AppendOutput(piece.text.data(), static_cast<int32_t>(piece.text.size()));
+        text.Put(piece.text);
+        // Register and number fields are most pieces: test for them before the general switch.
+        if (piece.value == Value::Dec)
+        {
+            text.PutDecimal(GetBitField(word, piece.high, piece.low));
+            continue;
+        }
         switch (piece.value)
         {
         case Value::None:
             break;
         case Value::Dec:
-            out.AppendOutputDecimal(GetBitField(word, piece.high, piece.low));
+            text.PutDecimal(GetBitField(word, piece.high, piece.low));
             break;
         case Value::Hex:
-            out.AppendOutputHex(GetBitField(word, piece.high, piece.low));
+            text.PutHex(GetBitField(word, piece.high, piece.low));
             break;
         case Value::HexScaled:
-            out.AppendOutputHex(GetBitField(word, piece.high, piece.low) * piece.scale);
+            text.PutHex(GetBitField(word, piece.high, piece.low) * piece.scale);
             break;
         case Value::Spr:
-            out.AppendOutputDecimal(GetBitField(word, 15, 11) * 32 + GetBitField(word, 20, 16));
+            text.PutDecimal(GetBitField(word, 15, 11) * 32 + GetBitField(word, 20, 16));
             break;
         case Value::Sh6:
-            out.AppendOutputDecimal(GetBitField(word, 15, 11) + 32 * GetBitField(word, 1, 1));
+            text.PutDecimal(GetBitField(word, 15, 11) + 32 * GetBitField(word, 1, 1));
             break;
         case Value::Mb6:
-            out.AppendOutputDecimal(GetBitField(word, 10, 6) + 32 * GetBitField(word, 5, 5));
+            text.PutDecimal(GetBitField(word, 10, 6) + 32 * GetBitField(word, 5, 5));
             break;
         case Value::Fxm:
-        {
-            char16_t digits[8];
             for (int bit = 0; bit < 8; ++bit)
-                digits[bit] = TestBit(word, static_cast<int8_t>(12 + bit)) ? u'1' : u'0';
-            out.AppendOutput(digits, 8);
+                text.Put(TestBit(word, static_cast<int8_t>(12 + bit)) ? u'1' : u'0');
             break;
-        }
         case Value::Ct:
             if (m_impl->variant == qxMnemonicVariant::LocalBus)
             {
-                out.AppendOutput(u" ", 1);
-                out.AppendOutputHex(GetBitField(word, 25, 21));
+                text.Put(u" ");
+                text.PutHex(GetBitField(word, 25, 21));
             }
             else
             {
-                out.AppendOutput(u" d", 2);
-                out.AppendOutputDecimal(GetBitField(word, 25, 21));
+                text.Put(u" d");
+                text.PutDecimal(GetBitField(word, 25, 21));
             }
             break;
         case Value::Target:
-            out.AppendOutputHex(BranchTarget(BranchDisplacement(word), TestBit(word, 1)));
+            text.PutHex(BranchTarget(BranchDisplacement(word), TestBit(word, 1)));
+            break;
+        case Value::NegImm:
+            text.PutHex(0x10000 - GetBitField(word, 15, 0));
+            break;
+        case Value::N:
+            text.PutHex(n);
+            break;
+        case Value::B:
+            text.PutHex(b);
             break;
         }
     }
+    qxAnalysisMnemonicClient& out = *m_impl->client;
+    out.SetOutputLength(0, OperandColumn);
+    out.AppendOutput(text.chars, text.length);
 }

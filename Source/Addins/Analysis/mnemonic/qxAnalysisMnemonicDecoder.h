@@ -50,6 +50,7 @@ enum class qxOperandPattern : uint8_t
     rA_IMM,
     rD_SIMM,
     rD_rA_UIMM,
+    rD_rB_UIMM,
     rD_UIMM_rB,
     rD_D_rA,
     rD_DE_rA,
@@ -95,6 +96,13 @@ enum class qxOperandPattern : uint8_t
     Zero_T,
     T,
     Zero,
+    // Composites: the subtract forms' operand order and magnitude, sradi's six-bit amount, and the
+    // rotate and insert names' values n and b, which the handler computes.
+    rD_rB_rA,
+    rD_rA_NegIMM,
+    rA_rS_sh,
+    rA_rS_n,
+    rA_rS_n_b,
     Count
 };
 
@@ -133,7 +141,8 @@ public:
     // Shared text pieces, public so that every family's handlers use the same ones.
     void AppendIllegal();
     void AppendMnemonic(std::u16string_view name);
-    void FormatOperands(const uint32_t& word, qxOperandPattern pattern);
+    // n and b: the computed values of rA_rS_n and rA_rS_n_b; every other pattern reads only the word.
+    void FormatOperands(const uint32_t& word, qxOperandPattern pattern, uint32_t n = 0, uint32_t b = 0);
     bool IsGroupOn(uint32_t group) const;
     uint32_t BranchTarget(const uint32_t& displacement, bool absolute);
     qxAnalysisMnemonicClient& Client();
@@ -198,13 +207,19 @@ public:
 
     // Rotate, shift, compare, trap and condition register.
     void DecodeRotateWord(const uint32_t& word);
+    void DecodeRotateMaskSimplified(const uint32_t& word);
+    void DecodeRotateMaskPlain(const uint32_t& word);
+    void DecodeRotateLeftWord(const uint32_t& word);
+    void DecodeInsertSimplified(const uint32_t& word);
     void DecodeRotateDoubleword(const uint32_t& word);
     void DecodeShiftWord(const uint32_t& word);
     void DecodeShiftDoubleword(const uint32_t& word);
     void DecodeCompare(const uint32_t& word);
     void DecodeCompareImmediate(const uint32_t& word);
     void DecodeTrapWord(const uint32_t& word);
+    void DecodeTrapWordSimplified(const uint32_t& word);
     void DecodeTrapWordImmediate(const uint32_t& word);
+    void DecodeTrapWordImmediateSimplified(const uint32_t& word);
     void DecodeTrapDoubleword(const uint32_t& word);
     void DecodeTrapDoublewordImmediate(const uint32_t& word);
     void DecodeConditionLogical(const uint32_t& word);

@@ -5,12 +5,18 @@ namespace
 
 void AppendBlanks(CString& line, int32_t count)
 {
-    // One resize and a fill: the column fill runs for nearly every decoded word.
-    const int32_t length = line.GetLength();
-    WCHAR* text = line.GetBuffer(length + count);
-    for (int32_t i = length; i < length + count; ++i)
-        text[i] = u' ';
-    line.ReleaseBuffer(length + count);
+    // The column fill runs for nearly every decoded word and is short. Runs of a fixed length copy
+    // without a call; a copy of varying length would call into the C library.
+    static constexpr WCHAR kBlanks[8] = {u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' '};
+    for (; count >= 8; count -= 8)
+        line.Append(kBlanks, 8);
+    if (count >= 4)
+    {
+        line.Append(kBlanks, 4);
+        count -= 4;
+    }
+    for (; count > 0; --count)
+        line.AppendChar(u' ');
 }
 
 } // namespace
@@ -45,6 +51,18 @@ void qxSetOutputLength(CString& line, const int32_t& mode, const int32_t& n)
 
 void qxAppendOutputDecimal(CString& line, const uint32_t& value)
 {
+    // Register numbers and most fields are below 100: no loop for them.
+    if (value < 10)
+    {
+        const WCHAR digit = static_cast<WCHAR>(u'0' + value);
+        return line.Append(&digit, 1);
+    }
+    if (value < 100)
+    {
+        const WCHAR digits[2] = {static_cast<WCHAR>(u'0' + value / 10),
+                                 static_cast<WCHAR>(u'0' + value % 10)};
+        return line.Append(digits, 2);
+    }
     WCHAR digits[11];
     int pos = 11;
     const bool negative = static_cast<int32_t>(value) < 0;
