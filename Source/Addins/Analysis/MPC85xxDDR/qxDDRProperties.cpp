@@ -373,31 +373,13 @@ bool qxDDRProperties::WriteAllSetup(qxXmlDocumentHandle& document)
 
 bool qxDDRProperties::ParseProperties(qxXmlDocumentHandle& document)
 {
-    if (!qxSettingsSections::EnterProperties(document))
-        return true;
-    struct Section
-    {
-        const WCHAR* name;
-        bool (qxDDRProperties::*read)(qxXmlDocumentHandle&);
-    };
-    // Each is looked for after the one found before it: sections come in this order.
-    static const Section kSections[] = {
+    static const qxSettingsSections::Reader<qxDDRProperties> kReaders[] = {
         {u"DDRBusOptions", &qxDDRProperties::ParseDDRBusOptions},
         {u"DecodingOptions", &qxDDRProperties::ParseDecodingOptions},
         {u"OpcodeSource", &qxDDRProperties::ParseOpcodeSource},
         {u"AddressConversionTool", &qxDDRProperties::ParseAddressConversionTool},
     };
-    bool ok = true;
-    for (const Section& section : kSections)
-    {
-        if (document.FindChildElement(section.name) && document.EnterElement())
-        {
-            ok = (this->*section.read)(document) && ok;
-            document.LeaveElement();
-        }
-    }
-    document.LeaveElement();
-    return ok;
+    return qxSettingsSections::ParseSections(*this, document, kReaders);
 }
 
 bool qxDDRProperties::ParseDDRBusOptions(qxXmlDocumentHandle& document)

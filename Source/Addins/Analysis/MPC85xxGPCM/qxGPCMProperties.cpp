@@ -178,27 +178,10 @@ bool qxGPCMProperties::ParseOpcodeSource(qxXmlDocumentHandle& document)
 
 bool qxGPCMProperties::ParseProperties(qxXmlDocumentHandle& document)
 {
-    if (!qxSettingsSections::EnterProperties(document))
-        return true;
-    struct Section
-    {
-        const WCHAR* name;
-        bool (qxGPCMProperties::*read)(qxXmlDocumentHandle&);
-    };
-    static const Section kSections[] = {
+    static const qxSettingsSections::Reader<qxGPCMProperties> kReaders[] = {
         {u"MemoryMap", &qxGPCMProperties::ParseMemoryMap},
         {u"DecodingOptions", &qxGPCMProperties::ParseDecodingOptions},
         {u"OpcodeSource", &qxGPCMProperties::ParseOpcodeSource},
     };
-    bool ok = true;
-    for (const Section& section : kSections)
-    {
-        if (document.FindChildElement(section.name) && document.EnterElement())
-        {
-            ok = (this->*section.read)(document) && ok;
-            document.LeaveElement();
-        }
-    }
-    document.LeaveElement();
-    return ok;
+    return qxSettingsSections::ParseSections(*this, document, kReaders);
 }

@@ -211,6 +211,35 @@ bool Query(CqxAnalysisAddInBase& addIn, Settings& settings, const Writer<Setting
     return false;
 }
 
+// The reading of a "Properties" document: each section is looked for after the one found before
+// it, so sections come in the table's order; a reader that fails makes the result false and the
+// later sections are still read.
+template <typename Settings> struct Reader
+{
+    const WCHAR* name;
+    bool (Settings::*read)(qxXmlDocumentHandle&);
+};
+
+inline bool EnterProperties(qxXmlDocumentHandle& document);
+
+template <typename Settings, size_t N>
+bool ParseSections(Settings& settings, qxXmlDocumentHandle& document, const Reader<Settings> (&readers)[N])
+{
+    if (!EnterProperties(document))
+        return true;
+    bool ok = true;
+    for (const Reader<Settings>& reader : readers)
+    {
+        if (document.FindChildElement(reader.name) && document.EnterElement())
+        {
+            ok = (settings.*reader.read)(document) && ok;
+            document.LeaveElement();
+        }
+    }
+    document.LeaveElement();
+    return ok;
+}
+
 // The add-ins' SetProperties.
 template <typename Settings>
 bool SetProperties(CqxAnalysisAddInBase& addIn, Settings& settings, const CString& xml)
