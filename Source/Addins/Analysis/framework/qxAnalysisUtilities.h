@@ -1,8 +1,11 @@
-// Small shared helpers: bit fields, radix number text, class-id text, registry strings, help.
+// Small shared helpers: bit fields, class-id text, registry strings, help (radix text is a floor
+// below, shared with the XML document).
 #pragma once
 
 #include <platform/afx.h>
 #include <platform/registry.h>
+
+#include <qxAnalysisRadix.h>
 
 // Bits are numbered from the least significant (bit 0); a field is high..low inclusive.
 // Plain shift and mask: these run for every field of every decoded word and state.
@@ -44,26 +47,6 @@ void Add128(const uint64_t& highA, const uint64_t& lowA, const uint64_t& highB, 
             uint64_t& highResult, uint64_t& lowResult);
 void Subtract128(const uint64_t& highA, const uint64_t& lowA, const uint64_t& highB, const uint64_t& lowB,
                  uint64_t& highResult, uint64_t& lowResult);
-
-// Radix codes of FormatRadixValue.
-enum : uint8_t
-{
-    RADIX_BINARY = 0,
-    RADIX_OCTAL = 1,
-    RADIX_SIGNED_DECIMAL = 2,
-    RADIX_UNSIGNED_DECIMAL = 3,
-    RADIX_HEXADECIMAL = 4,
-};
-
-bool ParseRadixValue(const CString& text, uint64_t& value);
-bool ParseRadixValue(const CString& text, uint32_t& value);
-bool ParseRadixValue(const CString& text, uint16_t& value);
-bool ParseRadixValue(const CString& text, uint8_t& value);
-bool FormatRadixValue(uint64_t value, uint8_t bits, uint8_t radix, CString& text);
-bool FormatRadixValue64(uint64_t value, uint8_t radix, CString& text);
-bool FormatRadixValue32(uint32_t value, uint8_t radix, CString& text);
-bool FormatRadixValue16(uint16_t value, uint8_t radix, CString& text);
-bool FormatRadixValue8(uint8_t value, uint8_t radix, CString& text);
 
 CString GuidToString(const GUID& guid);
 bool ReadRegistryString(HKEY root, const CString& subKey, const CString& valueName, CString& text);

@@ -1,6 +1,6 @@
 #include "qxXmlDocumentHandle.h"
 
-#include "qxAnalysisUtilities.h"
+#include <qxAnalysisRadix.h>
 
 #include <new>
 
