@@ -1,0 +1,164 @@
+#include "spool.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace lahost
+{
+
+namespace
+{
+
+constexpr size_t kFileChunk = size_t{1} << 20;
+
+} // namespace
+
+Spool::Spool(size_t memoryLimit) : m_limit(memoryLimit) {}
+
+Spool::~Spool()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+}
+
+bool Spool::Fail(const std::string& what)
+{
+    if (m_error.empty())
+        m_error = what + ": " + std::strerror(errno);
+    return false;
+}
+
+bool Spool::OpenFile()
+{
+    if (m_fd >= 0)
+        return true;
+    const char* dir = std::getenv("TMPDIR");
+    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/lahost-XXXXXX";
+    m_fd = mkstemp(path.data());
+    if (m_fd < 0)
+        return Fail("cannot create a temporary file in " + path.substr(0, path.rfind('/')));
+    unlink(path.c_str()); // gone with the process, whatever happens
+    return true;
+}
+
+bool Spool::FlushOut()
+{
+    size_t done = 0;
+    while (done < m_out.size())
+    {
+        ssize_t n = pwrite(m_fd, m_out.data() + done, m_out.size() - done, static_cast<off_t>(m_fileWritten));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            if (n == 0)
+                errno = ENOSPC;
+            return Fail("cannot write the temporary file");
+        }
+        done += static_cast<size_t>(n);
+        m_fileWritten += static_cast<uint64_t>(n);
+    }
+    m_out.clear();
+    return true;
+}
+
+bool Spool::Write(const void* data, size_t bytes)
+{
+    if (!m_error.empty())
+        return false;
+    const char* p = static_cast<const char*>(data);
+    if (!m_toFile && m_memory.size() - m_head + bytes > m_limit)
+    {
+        if (!OpenFile())
+            return false;
+        m_toFile = true;
+    }
+    if (m_toFile)
+    {
+        m_out.insert(m_out.end(), p, p + bytes);
+        if (m_out.size() >= kFileChunk && !FlushOut())
+            return false;
+    }
+    else
+    {
+        if (m_head > (size_t{1} << 20) && m_head * 2 > m_memory.size())
+        {
+            m_memory.erase(m_memory.begin(), m_memory.begin() + static_cast<ptrdiff_t>(m_head));
+            m_head = 0;
+        }
+        m_memory.insert(m_memory.end(), p, p + bytes);
+    }
+    m_size += bytes;
+    return true;
+}
+
+bool Spool::Read(void* data, size_t bytes)
+{
+    if (bytes > m_size || !m_error.empty())
+        return false;
+    char* out = static_cast<char*>(data);
+    while (bytes > 0)
+    {
+        if (m_head < m_memory.size())
+        {
+            size_t n = std::min(bytes, m_memory.size() - m_head);
+            std::memcpy(out, m_memory.data() + m_head, n);
+            m_head += n;
+            out += n;
+            bytes -= n;
+            m_size -= n;
+            if (m_head == m_memory.size())
+            {
+                m_memory.clear();
+                m_head = 0;
+            }
+            continue;
+        }
+        if (m_inPos == m_in.size())
+        {
+            m_in.clear();
+            m_inPos = 0;
+            if (m_fileRead == m_fileWritten && !FlushOut())
+                return false;
+            size_t want = static_cast<size_t>(std::min<uint64_t>(kFileChunk, m_fileWritten - m_fileRead));
+            m_in.resize(want);
+            size_t got = 0;
+            while (got < want)
+            {
+                ssize_t n = pread(m_fd, m_in.data() + got, want - got, static_cast<off_t>(m_fileRead + got));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                {
+                    if (n == 0)
+                        errno = EIO;
+                    return Fail("cannot read the temporary file back");
+                }
+                got += static_cast<size_t>(n);
+            }
+            m_fileRead += want;
+        }
+        size_t n = std::min(bytes, m_in.size() - m_inPos);
+        std::memcpy(out, m_in.data() + m_inPos, n);
+        m_inPos += n;
+        out += n;
+        bytes -= n;
+        m_size -= n;
+    }
+    if (m_toFile && m_size == 0)
+    {
+        // All read: the next bytes wait in memory again, and the file starts over.
+        m_toFile = false;
+        m_fileRead = m_fileWritten = 0;
+        m_in.clear();
+        m_inPos = 0;
+        if (ftruncate(m_fd, 0) != 0)
+            return Fail("cannot reuse the temporary file");
+    }
+    return true;
+}
+
+} // namespace lahost
