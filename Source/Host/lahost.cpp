@@ -284,11 +284,14 @@ void AddListingOptions(CLI::App* cmd, ListingArgs& a)
 bool TakeListingOptions(const ListingArgs& a, lahost::ListingOptions& listing)
 {
     std::string error;
-    if ((!a.columns.empty() && !lahost::ParseLabelList(a.columns, listing.columns, error)) ||
-        (!a.hide.empty() && !lahost::ParseLabelList(a.hide, listing.hide, error)))
+    for (auto [text, names, option] : {std::tuple{&a.columns, &listing.columns, "--columns"},
+                                       std::tuple{&a.hide, &listing.hide, "--hide"}})
     {
-        Say(std::string(a.columns.empty() || !listing.columns.empty() ? "--hide: " : "--columns: ") + error);
-        return false;
+        if (!text->empty() && !lahost::ParseLabelList(*text, *names, error))
+        {
+            Say(std::string(option) + ": " + error);
+            return false;
+        }
     }
     for (bool exclude : {false, true})
     {

@@ -55,7 +55,7 @@ std::string LabelNames(const std::vector<Column>& columns)
 {
     std::string known;
     for (const Column& c : columns)
-        known += (known.empty() ? "" : ", ") + c.name;
+        known += (known.empty() ? "\"" : ", \"") + c.name + "\"";
     return known.empty() ? "there are none" : "the labels are " + known;
 }
 
@@ -103,7 +103,10 @@ bool ChooseColumns(const std::vector<Column>& columns, const ListingOptions& opt
 class Formatter
 {
 public:
-    Formatter(const Host& host, const ListingOptions& options) : m_host(host), m_options(options) {}
+    Formatter(const Host& host, const ListingOptions& options)
+        : m_host(host), m_options(options), m_rows(options.rowMemory)
+    {
+    }
 
     bool Prepare(std::string& error)
     {

@@ -69,8 +69,10 @@ bool Spool::Write(const void* data, size_t bytes)
 {
     if (!m_error.empty())
         return false;
+    if (bytes == 0)
+        return true;
     const char* p = static_cast<const char*>(data);
-    if (!m_toFile && m_memory.size() - m_head + bytes > m_limit)
+    if (!m_toFile && m_used + bytes > m_limit)
     {
         if (!OpenFile())
             return false;
@@ -81,16 +83,24 @@ bool Spool::Write(const void* data, size_t bytes)
         m_out.insert(m_out.end(), p, p + bytes);
         if (m_out.size() >= kFileChunk && !FlushOut())
             return false;
+        m_size += bytes;
+        return true;
     }
-    else
+    if (m_used + bytes > m_ring.size())
     {
-        if (m_head > (size_t{1} << 20) && m_head * 2 > m_memory.size())
-        {
-            m_memory.erase(m_memory.begin(), m_memory.begin() + static_cast<ptrdiff_t>(m_head));
-            m_head = 0;
-        }
-        m_memory.insert(m_memory.end(), p, p + bytes);
+        // Grow by doubling, the waiting bytes unrolled to the front.
+        std::vector<char> bigger(std::max({m_ring.size() * 2, m_used + bytes, size_t{4096}}));
+        const size_t first = std::min(m_used, m_ring.size() - m_head);
+        std::memcpy(bigger.data(), m_ring.data() + m_head, first);
+        std::memcpy(bigger.data() + first, m_ring.data(), m_used - first);
+        m_ring.swap(bigger);
+        m_head = 0;
     }
+    size_t tail = (m_head + m_used) % m_ring.size();
+    const size_t first = std::min(bytes, m_ring.size() - tail);
+    std::memcpy(m_ring.data() + tail, p, first);
+    std::memcpy(m_ring.data(), p + first, bytes - first);
+    m_used += bytes;
     m_size += bytes;
     return true;
 }
@@ -100,47 +110,23 @@ bool Spool::Read(void* data, size_t bytes)
     if (bytes > m_size || !m_error.empty())
         return false;
     char* out = static_cast<char*>(data);
+    // The oldest bytes are in memory, the newer ones (once memory was full) in the file.
+    const size_t fromRing = std::min(bytes, m_used);
+    if (fromRing > 0)
+    {
+        const size_t first = std::min(fromRing, m_ring.size() - m_head);
+        std::memcpy(out, m_ring.data() + m_head, first);
+        std::memcpy(out + first, m_ring.data(), fromRing - first);
+        m_head = (m_head + fromRing) % m_ring.size();
+        m_used -= fromRing;
+        m_size -= fromRing;
+        out += fromRing;
+        bytes -= fromRing;
+    }
     while (bytes > 0)
     {
-        if (m_head < m_memory.size())
-        {
-            size_t n = std::min(bytes, m_memory.size() - m_head);
-            std::memcpy(out, m_memory.data() + m_head, n);
-            m_head += n;
-            out += n;
-            bytes -= n;
-            m_size -= n;
-            if (m_head == m_memory.size())
-            {
-                m_memory.clear();
-                m_head = 0;
-            }
-            continue;
-        }
-        if (m_inPos == m_in.size())
-        {
-            m_in.clear();
-            m_inPos = 0;
-            if (m_fileRead == m_fileWritten && !FlushOut())
-                return false;
-            size_t want = static_cast<size_t>(std::min<uint64_t>(kFileChunk, m_fileWritten - m_fileRead));
-            m_in.resize(want);
-            size_t got = 0;
-            while (got < want)
-            {
-                ssize_t n = pread(m_fd, m_in.data() + got, want - got, static_cast<off_t>(m_fileRead + got));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                {
-                    if (n == 0)
-                        errno = EIO;
-                    return Fail("cannot read the temporary file back");
-                }
-                got += static_cast<size_t>(n);
-            }
-            m_fileRead += want;
-        }
+        if (m_inPos == m_in.size() && !FillIn())
+            return false;
         size_t n = std::min(bytes, m_in.size() - m_inPos);
         std::memcpy(out, m_in.data() + m_inPos, n);
         m_inPos += n;
@@ -158,6 +144,32 @@ bool Spool::Read(void* data, size_t bytes)
         if (ftruncate(m_fd, 0) != 0)
             return Fail("cannot reuse the temporary file");
     }
+    return true;
+}
+
+bool Spool::FillIn()
+{
+    m_in.clear();
+    m_inPos = 0;
+    if (m_fileRead == m_fileWritten && !FlushOut())
+        return false;
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(kFileChunk, m_fileWritten - m_fileRead));
+    m_in.resize(want);
+    size_t got = 0;
+    while (got < want)
+    {
+        ssize_t n = pread(m_fd, m_in.data() + got, want - got, static_cast<off_t>(m_fileRead + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            if (n == 0)
+                errno = EIO;
+            return Fail("cannot read the temporary file back");
+        }
+        got += static_cast<size_t>(n);
+    }
+    m_fileRead += want;
     return true;
 }
 

@@ -13,7 +13,7 @@ namespace lahost
 class Spool
 {
 public:
-    explicit Spool(size_t memoryLimit = size_t{64} << 20);
+    explicit Spool(size_t memoryLimit = size_t{8} << 20);
     ~Spool();
     Spool(const Spool&) = delete;
     Spool& operator=(const Spool&) = delete;
@@ -24,19 +24,21 @@ public:
     bool Read(void* data, size_t bytes);
     uint64_t Size() const { return m_size; }
     bool Spilled() const { return m_fd >= 0; }
-    size_t MemoryBytes() const { return m_memory.capacity() + m_out.capacity() + m_in.capacity(); }
+    size_t MemoryBytes() const { return m_ring.size() + m_out.capacity() + m_in.capacity(); }
     const std::string& Error() const { return m_error; }
 
 private:
     bool OpenFile();
     bool FlushOut();
+    bool FillIn();
     bool Fail(const std::string& what);
 
     size_t m_limit;
     uint64_t m_size = 0;
-    // What waits in memory: the oldest bytes, from m_head on.
-    std::vector<char> m_memory;
+    // What waits in memory, the oldest bytes: a ring of m_used bytes from m_head on.
+    std::vector<char> m_ring;
     size_t m_head = 0;
+    size_t m_used = 0;
     // Once memory is full, newer bytes go to the file until it has been read to its end.
     int m_fd = -1;
     bool m_toFile = false;

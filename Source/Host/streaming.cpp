@@ -33,6 +33,7 @@ constexpr size_t kBatchChars = size_t{1} << 18;
 
 struct Host::Stream
 {
+    explicit Stream(size_t textMemory) : texts(textMemory) {}
     RowSink* sink;
     uint64_t lookBack;
     // The current state's texts: a rewrite replaces, moving on sends them to the spool.
@@ -71,7 +72,7 @@ bool Host::StreamRows(RowSink& sink, uint64_t lookBack, std::string& error)
         error = "the host is streaming already";
         return false;
     }
-    auto stream = std::unique_ptr<Stream, Deleter>(new Stream);
+    auto stream = std::unique_ptr<Stream, Deleter>(new Stream(m_options.textMemory));
     stream->sink = &sink;
     stream->lookBack = lookBack;
     for (size_t i = 0; i < m_data.size(); ++i)

@@ -75,6 +75,8 @@ struct HostOptions
     // counts them in 32 bits); streaming, the texts that wait for their rows. Beyond it a text
     // write fails with a capacity error. Tests lower it.
     uint64_t textCapacity = UINT32_MAX - 1;
+    // Streaming: bytes of waiting text held in memory before the rest waits in a temporary file.
+    size_t textMemory = size_t{8} << 20;
 };
 
 struct RecordedCall

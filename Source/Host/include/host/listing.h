@@ -41,6 +41,9 @@ struct ListingOptions
     std::vector<Filter> filters;
     // CSV: after each created value label that has symbols, a column of the symbol names.
     bool names = false;
+    // Text: bytes of rows held in memory, while the widths are not known, before the rest waits
+    // in a temporary file.
+    size_t rowMemory = size_t{8} << 20;
 };
 
 // "A,B,\"C, D\"": label names, each optionally double-quoted (with "" for a quote).
