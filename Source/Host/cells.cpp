@@ -57,6 +57,8 @@ DWORD Host::AddLabel(std::u16string name, LabelKind kind, unsigned channels, int
         data.texts.resize(m_states);
     if (kind != LabelKind::Input)
         data.created = static_cast<int>(m_createdCount++);
+    if (kind == LabelKind::Value)
+        m_valueLabels.push_back(m_data.size());
     m_hot.push_back(HotLabel{nullptr, data.values.data(), kind});
     m_data.push_back(std::move(data));
     // A column added for a host without capture may have moved the others.

@@ -506,10 +506,8 @@ HRESULT Host::QueryInterfaceImpl(REFIID riid, void** out)
     return S_OK;
 }
 
-bool Host::Refused(Slot slot)
+bool Host::RefusedByOption(Slot slot)
 {
-    if (m_options.failedMethods.empty())
-        return false;
     if (m_failMaskFrom != m_options.failedMethods)
     {
         m_failMask1 = 0;
@@ -530,8 +528,8 @@ bool Host::Refused(Slot slot)
     return (m_failMask2 >> slot.number) & 1;
 }
 
-HRESULT Host::Finish(Slot slot, LONG* result, bool ok, const std::u16string* text,
-                     std::initializer_list<int64_t> args)
+HRESULT Host::FinishTesting(Slot slot, LONG* result, bool ok, const std::u16string* text,
+                            std::initializer_list<int64_t> args)
 {
     LONG r = ok ? 1 : 0;
     if (result)

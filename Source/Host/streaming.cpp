@@ -52,7 +52,6 @@ struct Host::Stream
     bool haveNext = false;
     std::u16string skipped;
     RowBatch batch;
-    std::vector<size_t> valueLabels; // indexes into m_data
 };
 
 void Host::Deleter::operator()(Stream* stream) const
@@ -78,8 +77,6 @@ bool Host::StreamRows(RowSink& sink, uint64_t lookBack, std::string& error)
     for (size_t i = 0; i < m_data.size(); ++i)
     {
         LabelData& data = m_data[i];
-        if (data.kind == LabelKind::Value)
-            stream->valueLabels.push_back(i);
         if (data.kind != LabelKind::Text)
             continue;
         // Texts written before (at the current state, the only one they can go to) wait as the
@@ -173,10 +170,9 @@ void Host::Advance(size_t state)
 
 void Host::CopyValues(size_t state, unsigned line, RowBatch::Cell* cells) const
 {
-    for (const LabelData& data : m_data)
+    for (size_t i : m_valueLabels)
     {
-        if (data.kind != LabelKind::Value)
-            continue;
+        const LabelData& data = m_data[i];
         const ValueCell* cell = line == 0 ? &data.values[state] : data.moreValues.Find(CellKey(state, line));
         if (cell)
         {
@@ -252,7 +248,7 @@ void Host::ListStatesBefore(size_t end)
     m_listedEnd = end;
     // Further lines of listed states are read and written no more.
     const uint64_t key = CellKey(end, 0);
-    for (size_t i : st.valueLabels)
+    for (size_t i : m_valueLabels)
     {
         m_data[i].moreValues.DropBefore(key);
         if (!m_data[i].secondWords.Empty())

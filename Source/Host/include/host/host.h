@@ -37,7 +37,6 @@ namespace lahost
 {
 
 class ProgressBar;
-struct Slot;
 
 // Which of the two host interfaces a call came through.
 enum class HostInterface : uint8_t
@@ -48,6 +47,18 @@ enum class HostInterface : uint8_t
 
 // The name of a host method by interface and slot ("GetLabelValue32"); null for a bad slot.
 const char* HostMethodName(HostInterface iface, unsigned slot);
+
+// The slots of each interface by name (listed in the host's slots.h), and a slot of either.
+enum class SystemSlot : unsigned;
+enum class System2Slot : unsigned;
+struct Slot
+{
+    HostInterface iface;
+    unsigned number;
+
+    constexpr Slot(SystemSlot s) : iface(HostInterface::System), number(static_cast<unsigned>(s)) {}
+    constexpr Slot(System2Slot s) : iface(HostInterface::System2), number(static_cast<unsigned>(s)) {}
+};
 
 struct HostOptions
 {
@@ -324,10 +335,22 @@ private:
         std::u16string pool;
     };
 
-    // The common entry and exit of every method: test options, recording, the result.
-    bool Refused(Slot slot);
+    // The common entry and exit of every method: test options, recording, the result. Without
+    // test options and recording they are a test or two, inline.
+    bool Refused(Slot slot) { return !m_options.failedMethods.empty() && RefusedByOption(slot); }
+    bool RefusedByOption(Slot slot);
     HRESULT Finish(Slot slot, LONG* result, bool ok, const std::u16string* text,
-                   std::initializer_list<int64_t> args);
+                   std::initializer_list<int64_t> args)
+    {
+        if (Testing()) [[unlikely]]
+            return FinishTesting(slot, result, ok, text, args);
+        if (!result)
+            return E_POINTER;
+        *result = ok ? 1 : 0;
+        return S_OK;
+    }
+    HRESULT FinishTesting(Slot slot, LONG* result, bool ok, const std::u16string* text,
+                          std::initializer_list<int64_t> args);
     // A method with nothing to do but answer.
     HRESULT Answer(Slot slot, LONG* result, const std::u16string* text, std::initializer_list<int64_t> args);
     HRESULT QueryInterfaceImpl(REFIID riid, void** out);
@@ -410,7 +433,8 @@ private:
     std::unique_ptr<Stream, Deleter> m_stream;
     std::vector<LabelInfo> m_labels;
     std::vector<LabelData> m_data;
-    std::vector<HotLabel> m_hot; // by handle - 1, as m_data
+    std::vector<HotLabel> m_hot;       // by handle - 1, as m_data
+    std::vector<size_t> m_valueLabels; // indexes into m_data
     std::vector<uint16_t> m_extraLines;
     NamedValueStore m_named;
     std::vector<HostMessage> m_messages;
