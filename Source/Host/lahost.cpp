@@ -320,18 +320,16 @@ int DecodeAndList(Run& run, const lahost::ListingOptions& options)
         Say(error);
         return kBadInput;
     }
-    bool decoded = run.AddInObject().DecodeStreaming(writer, error);
-    std::string written;
-    bool listed = writer.Finish(written);
-    if (!decoded)
+    if (!run.AddInObject().DecodeStreaming(writer, error))
     {
+        writer.Abandon();
         Say(error);
         // The host's own failure (a capacity, an internal error) is no refusal of the add-in's.
         return run.HostObject().Error().empty() ? kRefused : kBadInput;
     }
-    if (!listed)
+    if (!writer.Finish(error))
     {
-        Say(written);
+        Say(error);
         return kBadInput;
     }
     return kDone;

@@ -450,6 +450,8 @@ struct ListingWriter::Impl
         batch.Clear();
     }
 
+    void Stop();
+
     void Work()
     {
         std::unique_lock lock(mutex);
@@ -490,9 +492,7 @@ ListingWriter::ListingWriter(const Host& host, ListingOptions options, std::FILE
 
 ListingWriter::~ListingWriter()
 {
-    std::string ignored;
-    if (m_impl->worker.joinable())
-        Finish(ignored);
+    m_impl->Stop();
 }
 
 bool ListingWriter::Begin(std::string& error, bool thread)
@@ -539,18 +539,28 @@ void ListingWriter::Take(RowBatch& batch)
     w.changed.notify_all();
 }
 
+void ListingWriter::Impl::Stop()
+{
+    if (!worker.joinable())
+        return;
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    changed.notify_all();
+    worker.join();
+}
+
+void ListingWriter::Abandon()
+{
+    m_impl->Stop();
+    m_impl->buffer.clear();
+}
+
 bool ListingWriter::Finish(std::string& error)
 {
     Impl& w = *m_impl;
-    if (w.worker.joinable())
-    {
-        {
-            std::lock_guard lock(w.mutex);
-            w.done = true;
-        }
-        w.changed.notify_all();
-        w.worker.join();
-    }
+    w.Stop();
     if (w.error.empty() && !w.format.Finish(w.buffer, [&w](std::string& text) { return w.Flush(text); }))
         w.error = w.format.Error();
     w.Flush(w.buffer);

@@ -225,6 +225,13 @@ void Host::ListStatesBefore(size_t end)
             st.waitingChars -= st.next.length;
             std::u16string& chars = wanted ? batch.chars : st.skipped;
             const size_t at = wanted ? chars.size() : 0;
+            if (at + st.next.length > RowBatch::kUnwritten - 1)
+            {
+                // A row's cells place their texts in 32 bits.
+                Fail("capacity: the texts of state " + std::to_string(m_capture.StateNumber(state)) +
+                     " exceed the 4294967294 characters a row can hold");
+                break;
+            }
             chars.resize(at + st.next.length);
             if (!st.texts.Read(chars.data() + at, st.next.length * sizeof(char16_t)))
             {

@@ -68,6 +68,8 @@ public:
     void Take(RowBatch& batch) override;
     // The rest of the listing; false when it could not be written.
     bool Finish(std::string& error);
+    // After a failed decode: what is out stays out, nothing more is written.
+    void Abandon();
     const std::string& Text() const;
 
 private:
