@@ -223,18 +223,27 @@ bool Host::WriteKeptText(LabelData& data, size_t state, std::u16string_view text
     if (slot->length != UINT32_MAX && slot->length >= text.size())
     {
         // A rewrite that fits reuses its place, so a state written twice costs no more.
-        std::copy(text.begin(), text.end(), data.pool.begin() + slot->offset);
+        std::copy(text.begin(), text.end(), data.pool[slot->chunk].begin() + slot->offset);
         slot->length = static_cast<uint32_t>(text.size());
         return true;
     }
-    // The pool's places are 32-bit: beyond that, or a lower test capacity, the text is refused.
+    // The places are 32-bit: beyond that, or a lower test capacity, the text is refused.
     const uint64_t capacity = std::min<uint64_t>(m_options.textCapacity, UINT32_MAX - 1);
-    if (data.pool.size() + text.size() > capacity)
+    if (data.poolChars + text.size() > capacity)
         return Fail("capacity: the host holds at most " + std::to_string(capacity) +
                     " characters of text per label; \"" + Utf16ToUtf8(m_labels[&data - m_data.data()].name) +
                     "\" reached it at state " + std::to_string(m_capture.StateNumber(state)));
-    *slot = TextRef{static_cast<uint32_t>(data.pool.size()), static_cast<uint32_t>(text.size())};
-    data.pool.append(text);
+    constexpr size_t kChunk = size_t{1} << 20;
+    if (data.pool.empty() || data.pool.back().capacity() - data.pool.back().size() < text.size())
+    {
+        data.pool.emplace_back();
+        data.pool.back().reserve(std::max(kChunk, text.size()));
+    }
+    std::u16string& chunk = data.pool.back();
+    *slot = TextRef{static_cast<uint32_t>(data.pool.size() - 1), static_cast<uint32_t>(chunk.size()),
+                    static_cast<uint32_t>(text.size())};
+    chunk.append(text);
+    data.poolChars += text.size();
     return true;
 }
 
@@ -271,7 +280,7 @@ bool Host::GetText(DWORD handle, size_t state, unsigned line, std::u16string_vie
     const TextRef* ref = line == 0 ? &data.texts[state] : data.moreTexts.Find(CellKey(state, line));
     if (!ref || ref->length == UINT32_MAX)
         return false;
-    text = std::u16string_view(data.pool).substr(ref->offset, ref->length);
+    text = std::u16string_view(data.pool[ref->chunk]).substr(ref->offset, ref->length);
     return true;
 }
 

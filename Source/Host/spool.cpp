@@ -44,23 +44,32 @@ bool Spool::OpenFile()
     return true;
 }
 
-bool Spool::FlushOut()
+bool Spool::Transfer(char* data, size_t size, uint64_t at, bool write)
 {
     size_t done = 0;
-    while (done < m_out.size())
+    while (done < size)
     {
-        ssize_t n = pwrite(m_fd, m_out.data() + done, m_out.size() - done, static_cast<off_t>(m_fileWritten));
+        const off_t where = static_cast<off_t>(at + done);
+        ssize_t n = write ? pwrite(m_fd, data + done, size - done, where)
+                          : pread(m_fd, data + done, size - done, where);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
         {
             if (n == 0)
-                errno = ENOSPC;
-            return Fail("cannot write the temporary file");
+                errno = write ? ENOSPC : EIO;
+            return Fail(write ? "cannot write the temporary file" : "cannot read the temporary file back");
         }
         done += static_cast<size_t>(n);
-        m_fileWritten += static_cast<uint64_t>(n);
     }
+    return true;
+}
+
+bool Spool::FlushOut()
+{
+    if (!Transfer(m_out.data(), m_out.size(), m_fileWritten, true))
+        return false;
+    m_fileWritten += m_out.size();
     m_out.clear();
     return true;
 }
@@ -90,9 +99,12 @@ bool Spool::Write(const void* data, size_t bytes)
     {
         // Grow by doubling, the waiting bytes unrolled to the front.
         std::vector<char> bigger(std::max({m_ring.size() * 2, m_used + bytes, size_t{4096}}));
-        const size_t first = std::min(m_used, m_ring.size() - m_head);
-        std::memcpy(bigger.data(), m_ring.data() + m_head, first);
-        std::memcpy(bigger.data() + first, m_ring.data(), m_used - first);
+        if (m_used > 0)
+        {
+            const size_t first = std::min(m_used, m_ring.size() - m_head);
+            std::memcpy(bigger.data(), m_ring.data() + m_head, first);
+            std::memcpy(bigger.data() + first, m_ring.data(), m_used - first);
+        }
         m_ring.swap(bigger);
         m_head = 0;
     }
@@ -155,20 +167,8 @@ bool Spool::FillIn()
         return false;
     const size_t want = static_cast<size_t>(std::min<uint64_t>(kFileChunk, m_fileWritten - m_fileRead));
     m_in.resize(want);
-    size_t got = 0;
-    while (got < want)
-    {
-        ssize_t n = pread(m_fd, m_in.data() + got, want - got, static_cast<off_t>(m_fileRead + got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-        {
-            if (n == 0)
-                errno = EIO;
-            return Fail("cannot read the temporary file back");
-        }
-        got += static_cast<size_t>(n);
-    }
+    if (!Transfer(m_in.data(), want, m_fileRead, false))
+        return false;
     m_fileRead += want;
     return true;
 }

@@ -29,6 +29,7 @@ public:
 
 private:
     bool OpenFile();
+    bool Transfer(char* data, size_t size, uint64_t at, bool write);
     bool FlushOut();
     bool FillIn();
     bool Fail(const std::string& what);

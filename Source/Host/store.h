@@ -55,18 +55,29 @@ inline void SetFlag(Host::ValueCell& cell, bool valid, const DWORD* width)
     return false;
 }
 
+// The label of a write and its state: a created value label, the current state or an earlier
+// one inside the capture; null for anything else.
+[[gnu::always_inline]] inline const Host::HotLabel* Host::WriteTarget(DWORD handle, LONG offset,
+                                                                      size_t& state) const
+{
+    if (handle - 1 >= m_hot.size())
+        return nullptr;
+    const HotLabel& hot = m_hot[handle - 1];
+    if (hot.released || hot.kind != LabelKind::Value || offset > 0 || !Target(offset, state))
+        return nullptr;
+    return &hot;
+}
+
 [[gnu::always_inline]] inline bool Host::WriteLabel(DWORD handle, uint64_t value, uint64_t second,
                                                     LONG offset, DWORD line)
 {
-    if (handle - 1 >= m_hot.size())
-        return false;
-    const HotLabel& hot = m_hot[handle - 1];
     size_t state;
-    if (hot.released || hot.kind != LabelKind::Value || offset > 0 || !Target(offset, state))
+    const HotLabel* hot = WriteTarget(handle, offset, state);
+    if (!hot)
         return false;
-    if (line != 0 || second != 0 || hot.secondWords || state < m_listedEnd)
+    if (line != 0 || second != 0 || hot->secondWords || state < m_listedEnd)
         return WriteCell(handle, state, line, value, second);
-    ValueCell& cell = hot.values[state];
+    ValueCell& cell = hot->values[state];
     cell.value = static_cast<uint32_t>(value);
     cell.flags |= kWritten;
     return true;
@@ -75,15 +86,13 @@ inline void SetFlag(Host::ValueCell& cell, bool valid, const DWORD* width)
 [[gnu::always_inline]] inline bool Host::WriteCellFlag(DWORD handle, LONG offset, DWORD line, bool valid,
                                                        const DWORD* width)
 {
-    if (handle - 1 >= m_hot.size())
-        return false;
-    const HotLabel& hot = m_hot[handle - 1];
     size_t state;
-    if (hot.released || hot.kind != LabelKind::Value || offset > 0 || !Target(offset, state))
+    const HotLabel* hot = WriteTarget(handle, offset, state);
+    if (!hot)
         return false;
     if (line != 0 || state < m_listedEnd)
         return WriteFlag(handle, state, line, valid, width);
-    SetFlag(hot.values[state], valid, width);
+    SetFlag(hot->values[state], valid, width);
     return true;
 }
 

@@ -308,7 +308,9 @@ size_t Host::MemoryBytes() const
     {
         bytes += data.values.capacity() * sizeof(ValueCell) + data.moreValues.MemoryBytes() +
                  data.secondWords.MemoryBytes() + data.texts.capacity() * sizeof(TextRef) +
-                 data.moreTexts.MemoryBytes() + data.pool.capacity() * sizeof(char16_t);
+                 data.moreTexts.MemoryBytes();
+        for (const std::u16string& chunk : data.pool)
+            bytes += chunk.capacity() * sizeof(char16_t);
     }
     if (m_stream)
     {

@@ -248,6 +248,7 @@ private:
 
     struct TextRef
     {
+        uint32_t chunk = 0;
         uint32_t offset = 0;
         uint32_t length = UINT32_MAX; // never written
     };
@@ -329,10 +330,12 @@ private:
         // The second words of 128-bit writes, by (state << 9 | line); absent means 0. The
         // listing shows the first word, as for every other write.
         SparseCells<uint64_t> secondWords;
-        // Kept whole: every text, end to end in the pool. Streaming keeps none of these.
+        // Kept whole: every text, end to end in chunks that never move, so that a growing pool
+        // copies nothing. Streaming keeps none of these.
         std::vector<TextRef> texts; // line 0 of each state
         SparseCells<TextRef> moreTexts;
-        std::u16string pool;
+        std::vector<std::u16string> pool;
+        uint64_t poolChars = 0;
     };
 
     // The common entry and exit of every method: test options, recording, the result. Without
@@ -397,6 +400,7 @@ private:
     bool GrantLine();
     ValueCell* FindCell(LabelData& data, size_t state, DWORD line, bool create);
     inline bool ReadLabel(DWORD handle, LONG offset, DWORD line, uint64_t& value, uint64_t* second = nullptr);
+    inline const HotLabel* WriteTarget(DWORD handle, LONG offset, size_t& state) const;
     inline bool WriteLabel(DWORD handle, uint64_t value, uint64_t second, LONG offset, DWORD line);
     inline bool WriteCellFlag(DWORD handle, LONG offset, DWORD line, bool valid, const DWORD* width);
     // What the inline paths leave: further lines, second words, listed states.
