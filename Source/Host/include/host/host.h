@@ -262,6 +262,9 @@ private:
         bool Empty() const { return m_head == m_cells.size(); }
         const T* Find(uint64_t key) const
         {
+            // Streaming reads its rows from the front, where the oldest cells are.
+            if (m_head < m_cells.size() && m_cells[m_head].first >= key)
+                return m_cells[m_head].first == key ? &m_cells[m_head].second : nullptr;
             auto it = LowerBound(key);
             return it != m_cells.end() && it->first == key ? &it->second : nullptr;
         }
@@ -283,10 +286,11 @@ private:
         // The cells from key on, in order.
         typename std::vector<Cell>::const_iterator From(uint64_t key) const { return LowerBound(key); }
         typename std::vector<Cell>::const_iterator End() const { return m_cells.end(); }
-        // Forgets the cells before key.
+        // Forgets the cells before key; the keys only grow, so this moves a few steps at most.
         void DropBefore(uint64_t key)
         {
-            m_head = static_cast<size_t>(LowerBound(key) - m_cells.begin());
+            while (m_head < m_cells.size() && m_cells[m_head].first < key)
+                ++m_head;
             if (m_head > 1024 && m_head * 2 > m_cells.size())
             {
                 m_cells.erase(m_cells.begin(), m_cells.begin() + static_cast<ptrdiff_t>(m_head));
