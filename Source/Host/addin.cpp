@@ -245,7 +245,7 @@ uint64_t AddIn::LookBack()
     std::string ignored;
     if (!m_addIn2 || !Query(u"GetAllSetup", setup, ignored))
         return Host::kWholeCapture;
-    const std::u16string_view key = u"BackState=";
+    const std::u16string_view key = u" BackState=";
     size_t at = setup.find(key);
     if (at == std::u16string::npos || at + key.size() >= setup.size())
         return Host::kWholeCapture;

@@ -138,8 +138,8 @@ bool Host::Fail(std::string error)
 
 bool Host::Listed(const char* what, size_t state, DWORD line)
 {
-    std::string lookBack = m_stream && LookBack() == kWholeCapture ? std::string("the whole capture")
-                                                                   : std::to_string(LookBack()) + " states";
+    std::string lookBack = LookBack() == kWholeCapture ? std::string("the whole capture")
+                                                       : std::to_string(LookBack()) + " states";
     return Fail(std::string("internal error: the add-in ") + what + " line " + std::to_string(line) +
                 " of state " + std::to_string(m_capture.StateNumber(state)) +
                 " after its row had been listed (the listing's look-back is " + lookBack + ")");

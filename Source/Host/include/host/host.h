@@ -169,11 +169,10 @@ public:
     // connected (its labels are the listing's columns) and before the first state is decoded.
     static constexpr uint64_t kWholeCapture = UINT64_MAX;
     bool StreamRows(RowSink& sink, uint64_t lookBack, std::string& error);
-    bool Streaming() const { return m_stream != nullptr; }
     // Hands the rows still held to the sink; false when the host failed (Error()).
     bool FinishRows();
     // The first failure of the host's own: a capacity it could not meet, or an internal error.
-    // Once set, every text and value write fails.
+    // The decode loop stops at it.
     const std::string& Error() const { return m_error; }
     // Whole captures: the rows of one state, copied from the cells kept.
     void CopyRows(size_t state, RowBatch& batch) const;
@@ -283,9 +282,6 @@ private:
             if (it != m_cells.end() && it->first == key)
                 m_cells.erase(it);
         }
-        // The cells from key on, in order.
-        typename std::vector<Cell>::const_iterator From(uint64_t key) const { return LowerBound(key); }
-        typename std::vector<Cell>::const_iterator End() const { return m_cells.end(); }
         // Forgets the cells before key; the keys only grow, so this moves a few steps at most.
         void DropBefore(uint64_t key)
         {
