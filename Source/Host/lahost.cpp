@@ -3,6 +3,7 @@
 #include "host/addin.h"
 #include "host/dialog_script.h"
 #include "host/listing.h"
+#include "host/terminal_dialogs.h"
 
 #include <platform/afxdlg.h>
 #include <platform/oleauto.h>
@@ -293,7 +294,11 @@ int main(int argc, char** argv)
     CLI::App* menu = app.add_subcommand("menu", "run a menu command of the add-in");
     AddCommon(menu, menuArgs, true);
     menu->add_option("--capture", menuArgs.capture, "capture file (CSV)");
-    menu->add_option("--script", script, "actions for the dialogs (standard input without it)");
+    bool ui = false;
+    CLI::Option* scriptOption =
+        menu->add_option("--script", script, "actions for the dialogs (standard input without it)");
+    menu->add_flag("--ui", ui, "show the dialogs on the terminal, even when standard input is not one")
+        ->excludes(scriptOption);
     menu->add_option("ITEM", item, "menu item text")->required();
 
     try
@@ -366,8 +371,10 @@ int main(int argc, char** argv)
         }
         return run.Finish(status);
     }
-    // menu: the script's actions, or what a person types, drive the dialogs the command opens.
-    std::unique_ptr<QxScriptDialogDriver> driver;
+    // menu: the script's actions, a person's keys on the terminal, or the actions a person types
+    // drive the dialogs the command opens.
+    std::unique_ptr<IQxDialogDriver> driver;
+    lahost::TerminalDialogs* terminal = nullptr;
     if (!script.empty())
     {
         std::string text;
@@ -375,7 +382,19 @@ int main(int argc, char** argv)
             return kBadInput;
         driver = std::make_unique<QxScriptDialogDriver>(text);
     }
-    else
+    else if (ui || isatty(STDIN_FILENO))
+    {
+        std::string why;
+        std::unique_ptr<lahost::TerminalDialogs> screen = lahost::TerminalDialogs::Open(why);
+        if (!screen && ui)
+        {
+            Say("--ui: " + why);
+            return kBadInput;
+        }
+        terminal = screen.get();
+        driver = std::move(screen);
+    }
+    if (!driver)
         driver = std::make_unique<QxScriptDialogDriver>(stdin);
     QxSetDialogDriver(driver.get());
     Run run(menuArgs);
@@ -384,7 +403,11 @@ int main(int argc, char** argv)
     {
         std::string error;
         std::u16string answer;
-        if (!run.AddInObject().MenuCommand(Utf8ToUtf16(item), error))
+        bool ran = run.AddInObject().MenuCommand(Utf8ToUtf16(item), error);
+        // The screen goes before anything is printed: standard output may be the terminal too.
+        if (terminal)
+            terminal->Close();
+        if (!ran)
         {
             Say(error);
             status = kBadInput;
