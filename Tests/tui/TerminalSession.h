@@ -28,9 +28,9 @@ struct ProgramResult
     std::string out;
 };
 
-// Runs a program with standard input from a file, standard error to another, and returns what it
-// printed on standard output; without `capture`, its output goes nowhere (a program that leaves
-// a daemon behind would otherwise hold the pipe open).
+// Runs a program in a session of its own (so with no terminal), standard input from a file and
+// standard error to another, and returns what it printed on standard output; without `capture`,
+// its output goes nowhere (a program that leaves a daemon behind would hold the pipe open).
 inline ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& input = "/dev/null",
                                 const std::string& errors = "/dev/null", bool capture = true)
 {
@@ -40,6 +40,7 @@ inline ProgramResult RunProgram(const std::vector<std::string>& args, const std:
     pid_t pid = fork();
     if (pid == 0)
     {
+        setsid();
         int in = open(input.c_str(), O_RDONLY);
         int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(in, STDIN_FILENO);

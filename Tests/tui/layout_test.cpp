@@ -75,6 +75,13 @@ std::string Describe(const QxDialogTemplate& t, size_t i)
            Utf16ToUtf8(c.text ? c.text : u"") + "\")";
 }
 
+// A dialog's layout when it has a place for every control; the test above says when not.
+const QxDialogLayout* FullLayout(const Dialog& d)
+{
+    const QxDialogLayout* layout = QxFindDialogLayout(d.dialog);
+    return layout && layout->placeCount == d.dialog->controlCount ? layout : nullptr;
+}
+
 TEST(ScreenLayouts, EveryDialogHasOneInStepWithItsTemplate)
 {
     for (const Dialog& d : kDialogs)
@@ -97,9 +104,9 @@ TEST(ScreenLayouts, ControlsNeitherOverlapNorCrossFramesAndLeaveRoomForTheMarker
     for (const Dialog& d : kDialogs)
     {
         SCOPED_TRACE(d.name);
-        const QxDialogLayout* layout = QxFindDialogLayout(d.dialog);
-        ASSERT_NE(layout, nullptr);
-        ASSERT_EQ(layout->placeCount, d.dialog->controlCount);
+        const QxDialogLayout* layout = FullLayout(d);
+        if (!layout)
+            continue;
         Cells cells;
         std::set<size_t> reported; // one failure a control is enough
         auto take = [&](int row, int column, size_t owner)

@@ -423,4 +423,19 @@ TEST_F(TerminalMenu, UiForcesTheScreenAndAPipeKeepsTheActions)
                                " menu --addin gpcm 'Decode Options'"));
     ExpectClosedAsScript("gpcm", "Decode Options", "click 1001\nok\n");
 }
+
+TEST(TerminalMenuOptions, UiWithoutATerminalOrWithAScriptIsABadCommandLine)
+{
+    fs::path errors = fs::temp_directory_path() / ("qx-tui-options-" + std::to_string(getpid()));
+    qxtest::ProgramResult r = qxtest::RunProgram(
+        {kLahost, "menu", "--addin", "ddr", "--ui", "Decode Options"}, "/dev/null", errors);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(qxtest::ReadFile(errors).starts_with("lahost: --ui: /dev/tty: ")) << qxtest::ReadFile(errors);
+    r = qxtest::RunProgram(
+        {kLahost, "menu", "--addin", "ddr", "--ui", "--script", "/dev/null", "Decode Options"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    fs::remove(errors);
+}
 } // namespace

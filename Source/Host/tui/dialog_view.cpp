@@ -172,7 +172,6 @@ void DrawControls(Canvas& canvas, const std::vector<PlacedControl>& controls, HW
 // The sheet's title, its tabs with the active one open into the page, and the page's frame.
 void DrawSheetFrame(Canvas& canvas, const CPropertySheet& sheet)
 {
-    canvas.Put(0, 0, Fit(U"", kScreenWidth));
     std::u32string title = ToU32(sheet.m_hWnd->text.Str());
     canvas.Put(0, std::max(0, (kScreenWidth - static_cast<int>(title.size())) / 2), title, kBold);
     canvas.Frame(3, 0, kScreenWidth, kButtonRow - 3, U"");

@@ -196,7 +196,8 @@ std::optional<QxDialogAction> TerminalDialogs::State::ActionFor(const Key& key, 
     case Key::Backspace:
         return kind == K::Edit ? Typed(focus, VK_BACK) : std::nullopt;
     case Key::Delete:
-        // Only a selection can go: nothing stands after the end, where typing leaves the caret.
+        // What Delete removes here is a selection: with no keys to move the caret, nothing stands
+        // after it where typing has left it.
         if (kind == K::Edit && (focus == fresh || focus->selStart != focus->selEnd))
             return Typed(focus, VK_BACK);
         return std::nullopt;
@@ -297,6 +298,7 @@ void TerminalDialogs::OnMessageBox(const CString& caption, const CString& text)
     m_state->ShowMessageBox(ToU32(caption.Str()), ToU32(text.Str()));
 }
 
+// Keys never ask for the controls' listing: the screen shows them.
 void TerminalDialogs::OnShow(const std::string&) {}
 
 void TerminalDialogs::OnNote(const std::string& text)
