@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -63,6 +64,34 @@ bool ParseStateNumber(const std::string& text, uint64_t& value)
         return false;
     value = v;
     return true;
+}
+
+// The queries each deliverable answers, for query --help.
+const char* const kQueryHelp = "Queries the deliverables answer:\n"
+                               "  ddr:  GetAllSetup GetProperties GetDDRBusOptions GetDecodingOptions\n"
+                               "        GetOpcodeSource GetAddressConversionTool\n"
+                               "  gpcm: GetAllSetup GetProperties GetMemoryMap GetDecodingOptions\n"
+                               "        GetOpcodeSource";
+
+// A --from/--to range that lists nothing is most likely a typing slip: say so, as a note.
+void NoteEmptyRange(const lahost::Capture& capture, const lahost::ListingOptions& listing)
+{
+    if (!listing.from && !listing.to)
+        return;
+    uint64_t low = UINT64_MAX, high = 0;
+    for (size_t s = 0; s < capture.StateCount(); ++s)
+    {
+        uint64_t n = capture.StateNumber(s);
+        if (n >= listing.from.value_or(0) && n <= listing.to.value_or(UINT64_MAX))
+            return;
+        low = std::min(low, n);
+        high = std::max(high, n);
+    }
+    auto bound = [](const std::optional<uint64_t>& b) { return b ? std::to_string(*b) : std::string(); };
+    Say("no state in " + bound(listing.from) + ".." + bound(listing.to) +
+        (capture.StateCount() == 0
+             ? "; the capture has no states"
+             : "; the capture has states " + std::to_string(low) + ".." + std::to_string(high)));
 }
 
 struct Common
@@ -168,7 +197,7 @@ public:
             !m_addIn->Connect(!m_c.restore.empty(), error))
         {
             Say(error);
-            return kRefused;
+            return m_addIn->NotAnAddIn() ? kBadInput : kRefused;
         }
         if (!m_c.setup.empty() && !m_addIn->SetProperties(xml, error))
         {
@@ -269,6 +298,7 @@ int main(int argc, char** argv)
 {
     CLI::App app{"lahost: a stand-in logic-analyzer host for analysis add-ins"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "lahost " LAHOST_VERSION);
 
     Common decodeArgs;
     std::string format = "text";
@@ -286,6 +316,7 @@ int main(int argc, char** argv)
     AddCommon(query, queryArgs, false);
     query->add_option("--capture", queryArgs.capture, "capture file (CSV)");
     query->add_option("NAME", queryName, "query name")->required();
+    query->footer(kQueryHelp);
 
     Common menuArgs;
     std::string script, item;
@@ -327,6 +358,7 @@ int main(int argc, char** argv)
         int status = run.Prepare(true);
         if (status == kDone)
         {
+            NoteEmptyRange(run.HostObject().GetCapture(), listing);
             std::string error;
             if (!run.AddInObject().DecodeAll(error))
             {

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -280,4 +282,63 @@ TEST(HostAddInLoader, EveryStepOfALoadIsUndoneByClose)
     EXPECT_EQ(FormatGuid(g), "{E2CF0050-A395-4F97-A7D0-C92DBD01B867}");
     EXPECT_FALSE(ParseGuid("{E2CF0050-A395-4F97-A7D0-C92DBD01B86}", g));
     EXPECT_FALSE(ParseGuid("E2CF0050xA395-4F97-A7D0-C92DBD01B867", g));
+}
+
+TEST_F(Lahost, VersionQueryNamesAndAnEmptyRangeAreToldAndALibraryThatIsNoAddInIsBadInput)
+{
+    Result version = Run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("lahost ", 0), 0u) << version.out;
+
+    // Every query that the help lists, each deliverable answers; and each lists GetAllSetup.
+    Result help = Run({"query", "--help"});
+    ASSERT_EQ(help.status, 0);
+    for (const std::string addin : {"ddr", "gpcm"})
+    {
+        size_t at = help.out.find("  " + addin + ":");
+        ASSERT_NE(at, std::string::npos) << help.out;
+        std::istringstream words(help.out.substr(at + addin.size() + 3));
+        std::vector<std::string> names;
+        for (std::string w; words >> w && w.back() != ':';)
+            names.push_back(w);
+        EXPECT_NE(std::find(names.begin(), names.end(), "GetAllSetup"), names.end()) << addin;
+        for (const auto& name : names)
+        {
+            Result r = Run({"query", "--addin", addin, name});
+            EXPECT_EQ(r.status, 0) << addin << " " << name << r.err;
+            EXPECT_EQ(r.out.rfind("<Properties>", 0), 0u) << addin << " " << name;
+        }
+    }
+
+    struct Case
+    {
+        std::vector<std::string> range;
+        std::string err;
+    } cases[] = {
+        {{"--from", "1000", "--to", "1000"}, "lahost: no state in 1000..1000; the capture has states 5..7\n"},
+        {{"--from", "8"}, "lahost: no state in 8..; the capture has states 5..7\n"},
+        {{"--to", "4"}, "lahost: no state in ..4; the capture has states 5..7\n"},
+        {{"--from", "7", "--to", "5"}, "lahost: no state in 7..5; the capture has states 5..7\n"},
+        {{"--from", "7"}, ""},
+        {{"--from", "6", "--to", "6"}, ""},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> args = Probe({"--format", "csv"});
+        args.insert(args.end(), c.range.begin(), c.range.end());
+        args.push_back(capture);
+        Result r = Run(args);
+        EXPECT_EQ(r.status, 0) << c.range[1];
+        EXPECT_EQ(r.err, c.err) << c.range[1];
+    }
+    Result none = Run(Probe({"--from", "1", Write("empty.csv", "ADDR,DATA\n")}));
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.err, "lahost: no state in 1..; the capture has no states\n");
+
+    // A library that loads but has none of an add-in's entry points is the user's mistake.
+    Result notAddIn = Run({"decode", "--addin", PLATFORM_LIBRARY_PATH, capture});
+    EXPECT_EQ(notAddIn.status, 2);
+    EXPECT_EQ(notAddIn.err, "lahost: " PLATFORM_LIBRARY_PATH " is not an add-in: it does not export "
+                            "DllGetClassObject and DllCanUnloadNow\n");
+    EXPECT_EQ(notAddIn.out, "");
 }
