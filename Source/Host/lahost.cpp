@@ -1,6 +1,7 @@
 // lahost: loads an analysis add-in, decodes a capture with it, asks it queries or runs its menu
 // commands. Exit status: 0 done, 1 the add-in refused, 2 bad command line or input file.
 #include "host/addin.h"
+#include "host/capture_input.h"
 #include "host/listing.h"
 
 #include <platform/afxdlg.h>
@@ -102,6 +103,11 @@ struct Common
     std::string restore;
     std::string save;
     std::string capture;
+    // How the capture is read.
+    std::string input;
+    std::string clock;
+    std::string edge;
+    std::vector<std::string> labels;
     // Test options of the host.
     bool noSystem2 = false;
     std::vector<std::string> refusedLabels;
@@ -109,6 +115,56 @@ struct Common
     bool refuseProgress = false;
     std::vector<std::string> failedMethods;
 };
+
+lahost::CaptureInput CaptureInputOf(const Common& c)
+{
+    lahost::CaptureInput input;
+    input.path = c.capture;
+    if (c.input == "csv")
+        input.format = lahost::CaptureInput::Format::Csv;
+    else if (c.input == "vcd")
+        input.format = lahost::CaptureInput::Format::Vcd;
+    input.vcd.clock = c.clock;
+    input.vcd.edge = c.edge == "fall"   ? lahost::ClockEdge::Fall
+                     : c.edge == "both" ? lahost::ClockEdge::Both
+                                        : lahost::ClockEdge::Rise;
+    input.vcdOptionsGiven = !c.clock.empty() || !c.edge.empty();
+    input.labels = c.labels;
+    return input;
+}
+
+// The capture's faults and unknown bits matter only in the columns the add-in attached.
+bool CheckAttachedColumns(const lahost::Host& host)
+{
+    if (!host.HasCapture())
+        return true;
+    std::vector<std::u16string> attached;
+    for (const auto& label : host.Labels())
+    {
+        if (label.kind == lahost::Host::LabelKind::Input)
+            attached.push_back(label.name);
+    }
+    std::string error, warning;
+    bool ok = lahost::CheckAttachedColumns(host.GetCapture(), attached, error, warning);
+    if (!warning.empty())
+        Say(warning);
+    if (!ok)
+        Say(error);
+    return ok;
+}
+
+void AddCaptureOptions(CLI::App* cmd, Common& c)
+{
+    cmd->add_option("--input", c.input, "the capture's format (by its name when not given: .vcd is VCD)")
+        ->check(CLI::IsMember({"csv", "vcd"}));
+    cmd->add_option("--clock", c.clock, "VCD: the signal whose edges sample the states (clk or CLK)");
+    cmd->add_option("--edge", c.edge, "VCD: which edges of the clock sample (rise)")
+        ->check(CLI::IsMember({"rise", "fall", "both"}));
+    cmd->add_option("--label", c.labels,
+                    "NAME=PART[,PART...]: a label built from columns or signals, "
+                    "most significant first; a PART may select bits, A[7:0] or A[3]")
+        ->allow_extra_args(false);
+}
 
 // What every command shares: the capture (or none), the host, the loaded and connected add-in
 // with its setup. Returns an exit status, kDone when all went well.
@@ -167,7 +223,7 @@ public:
         {
             lahost::Capture capture;
             std::string error;
-            if (!lahost::ReadCaptureFile(m_c.capture, capture, error))
+            if (!lahost::ReadCapture(CaptureInputOf(m_c), capture, error))
             {
                 Say(error);
                 return kBadInput;
@@ -177,6 +233,11 @@ public:
         else if (captureRequired)
         {
             Say("a capture file is required");
+            return kBadInput;
+        }
+        else if (!m_c.labels.empty() || !m_c.input.empty() || !m_c.clock.empty() || !m_c.edge.empty())
+        {
+            Say("--label, --input, --clock and --edge need a capture (--capture)");
             return kBadInput;
         }
         else
@@ -193,11 +254,20 @@ public:
         }
         m_addIn = std::make_unique<lahost::AddIn>(*m_host);
         std::string error;
-        if (!m_addIn->Load(path, clsid ? &*clsid : nullptr, error) ||
-            !m_addIn->Connect(!m_c.restore.empty(), error))
+        if (!m_addIn->Load(path, clsid ? &*clsid : nullptr, error))
         {
             Say(error);
             return m_addIn->NotAnAddIn() ? kBadInput : kRefused;
+        }
+        bool connected = m_addIn->Connect(!m_c.restore.empty(), error);
+        // A bad cell in a column the add-in attached is the capture's fault, even if the add-in
+        // then refused.
+        if (!CheckAttachedColumns(*m_host))
+            return kBadInput;
+        if (!connected)
+        {
+            Say(error);
+            return kRefused;
         }
         if (!m_c.setup.empty() && !m_addIn->SetProperties(xml, error))
         {
@@ -308,13 +378,16 @@ int main(int argc, char** argv)
     decode->add_option("--format", format, "text or csv")->check(CLI::IsMember({"text", "csv"}));
     decode->add_option("--from", from, "first state number listed");
     decode->add_option("--to", to, "last state number listed");
-    decode->add_option("CAPTURE", decodeArgs.capture, "capture file (CSV)")->required();
+    decode->add_option("CAPTURE", decodeArgs.capture, "capture file (CSV or VCD; - for standard input)")
+        ->required();
+    AddCaptureOptions(decode, decodeArgs);
 
     Common queryArgs;
     std::string queryName;
     CLI::App* query = app.add_subcommand("query", "print the add-in's answer to a query");
     AddCommon(query, queryArgs, false);
-    query->add_option("--capture", queryArgs.capture, "capture file (CSV)");
+    query->add_option("--capture", queryArgs.capture, "capture file (CSV or VCD; - for standard input)");
+    AddCaptureOptions(query, queryArgs);
     query->add_option("NAME", queryName, "query name")->required();
     query->footer(kQueryHelp);
 
@@ -322,7 +395,8 @@ int main(int argc, char** argv)
     std::string script, item;
     CLI::App* menu = app.add_subcommand("menu", "run a menu command of the add-in");
     AddCommon(menu, menuArgs, true);
-    menu->add_option("--capture", menuArgs.capture, "capture file (CSV)");
+    menu->add_option("--capture", menuArgs.capture, "capture file (CSV or VCD; - for standard input)");
+    AddCaptureOptions(menu, menuArgs);
     menu->add_option("--script", script, "actions for the dialogs (standard input without it)");
     menu->add_option("ITEM", item, "menu item text")->required();
 

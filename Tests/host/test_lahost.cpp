@@ -54,13 +54,13 @@ protected:
         return path;
     }
 
-    Result Run(std::vector<std::string> args)
+    Result Run(std::vector<std::string> args, const std::string& input = "/dev/null")
     {
         std::string out = (dir / "stdout").string(), err = (dir / "stderr").string();
         pid_t pid = fork();
         if (pid == 0)
         {
-            freopen("/dev/null", "r", stdin);
+            freopen(input.c_str(), "r", stdin);
             freopen(out.c_str(), "w", stdout);
             freopen(err.c_str(), "w", stderr);
             std::vector<char*> argv{const_cast<char*>(LAHOST_PATH)};
@@ -149,6 +149,7 @@ TEST_F(Lahost, SetupSaveAndRestoreCarryTheAddInAndItsLabels)
 TEST_F(Lahost, ExitStatusesSayWhoFailed)
 {
     std::string bad = Write("bad.csv", "ADDR,DATA\n1,2\n3,3G000\n");
+    std::string unread = Write("unread.csv", "ADDR,DATA,NOTE\n1,2,3G000\n");
     std::string badNv = Write("bad.nv", "u32 X = 12\n");
     std::string refuse = Write("refuse.xml", "<refuse/>");
     std::string noData = Write("nodata.csv", "ADDR\n1\n");
@@ -164,9 +165,8 @@ TEST_F(Lahost, ExitStatusesSayWhoFailed)
         {{"decode", "--addin", "ddr", "--from", "x", capture},
          2,
          "lahost: --from: \"x\" is not a state number"},
-        {{"decode", "--addin", "ddr", bad},
-         2,
-         "lahost: " + bad + ":3: column DATA: \"3G000\" is not a hexadecimal"},
+        {Probe({bad}), 2, "lahost: " + bad + ":3: column DATA: \"3G000\" is not a hexadecimal"},
+        {Probe({unread}), 0, ""},
         {{"decode", "--addin", "ddr", (dir / "none.csv").string()},
          2,
          "lahost: " + (dir / "none.csv").string()},
@@ -341,4 +341,153 @@ TEST_F(Lahost, VersionQueryNamesAndAnEmptyRangeAreToldAndALibraryThatIsNoAddInIs
     EXPECT_EQ(notAddIn.err, "lahost: " PLATFORM_LIBRARY_PATH " is not an add-in: it does not export "
                             "DllGetClassObject and DllCanUnloadNow\n");
     EXPECT_EQ(notAddIn.out, "");
+}
+
+// The VCD examples decode to the listings of their CSV twins, text and CSV alike.
+TEST_F(Lahost, VcdExamplesListAsTheirCsvDo)
+{
+    const std::string ddrStat = "STAT=MSRCID,NC,MCS_B,MRAS_B,MCAS_B,MWE_B,MBA,CMDEN,MDM";
+    struct Case
+    {
+        std::string addin;
+        std::vector<std::string> vcdOptions;
+    } cases[] = {
+        {"ddr", {"--clock", "MCK", "--label", ddrStat}},
+        {"gpcm", {}},
+    };
+    for (const auto& c : cases)
+    {
+        for (const char* format : {"text", "csv"})
+        {
+            std::vector<std::string> args{
+                "decode",   "--addin", c.addin, "--setup", EXAMPLES_DIR "/" + c.addin + "-setup.xml",
+                "--format", format};
+            Result csv = Run(
+                [&]
+                {
+                    auto a = args;
+                    a.push_back(EXAMPLES_DIR "/" + c.addin + "-example.csv");
+                    return a;
+                }());
+            args.insert(args.end(), c.vcdOptions.begin(), c.vcdOptions.end());
+            args.push_back(EXAMPLES_DIR "/" + c.addin + "-example.vcd");
+            Result vcd = Run(args);
+            ASSERT_EQ(csv.status, 0) << csv.err;
+            EXPECT_EQ(vcd.status, 0) << vcd.err;
+            EXPECT_EQ(vcd.err, "") << c.addin;
+            EXPECT_GT(csv.out.size(), 1000u);
+            EXPECT_EQ(vcd.out, csv.out) << c.addin << " " << format;
+        }
+    }
+    // Without the label, the DDR dump has no STAT for the add-in to attach.
+    Result noStat = Run({"decode", "--addin", "ddr", "--clock", "MCK", EXAMPLES_DIR "/ddr-example.vcd"});
+    EXPECT_EQ(noStat.status, 1);
+    EXPECT_EQ(noStat.out, "");
+}
+
+// Captures as users have them: standard input, other separators, text columns, labels.
+TEST_F(Lahost, CapturesFromStandardInputWithOtherSeparatorsTextColumnsAndLabels)
+{
+    const std::string listing = "State,Line,ADDR,DATA,Sum,Text\n"
+                                "5,0,00000001,00000010,,\"  sum, \"\"11\"\"\"\n"
+                                "5,1,,,00000010,\"second\"\n"
+                                "6,0,00000002,00000100,00000102,\"  sum, \"\"102\"\"\"\n";
+    // The same from a VCD, whose states count from 0.
+    std::string fromZero = listing;
+    for (auto [from, to] : {std::pair{"\n5,", "\n0,"}, {"\n6,", "\n1,"}})
+    {
+        for (size_t at; (at = fromZero.find(from)) != std::string::npos;)
+            fromZero.replace(at, 3, to);
+    }
+    const std::string vcd = "$scope module top $end\n$var wire 1 ! clk $end\n$var wire 32 a A $end\n"
+                            "$var wire 32 d DATA $end\n$upscope $end\n"
+                            "$enddefinitions $end\n#0 0! b1 a b10000 d\n#5 1!\n#10 0! b10 a b100000000 d\n"
+                            "#15 1!\n#20 0!\n";
+    struct Case
+    {
+        std::string text;
+        std::string name; // the file's name
+        std::vector<std::string> options;
+        bool standardInput;
+    } cases[] = {
+        {"State,ADDR,DATA\n5,1,10\n6,2,100\n", "c.csv", {}, true},
+        {"State\tTime\tADDR\tDATA\n5\t-87.5 ns\t1\t10\n6\t-80 ns\t2\t100\n", "c.tsv", {}, false},
+        {"State;Note;ADDR;DATA\n5;\"first; odd\";1;10\n6;;2;100\n", "c.txt", {}, true},
+        {"State,A,D\n5,1,10\n6,2,100\n", "c.csv", {"--label", "ADDR=A", "--label", "DATA=D"}, false},
+        {"State,H:16,L:16,X:16\n5,0,1,10\n6,0,2,100\n",
+         "c.csv",
+         {"--label", "ADDR=H,L", "--label", "DATA=H[15:8],H[7:0],X"},
+         false},
+        {vcd, "c.vcd", {"--label", "ADDR=A"}, false},
+        {vcd, "dump", {"--input", "vcd", "--label", "ADDR=top.A"}, true},
+    };
+    for (const auto& c : cases)
+    {
+        std::string path = Write(c.name, c.text);
+        std::vector<std::string> args = Probe({"--format", "csv"});
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(c.standardInput ? "-" : path);
+        Result r = Run(args, c.standardInput ? path : "/dev/null");
+        EXPECT_EQ(r.status, 0) << c.text << r.err;
+        EXPECT_EQ(r.err, "") << c.text;
+        EXPECT_EQ(r.out, c.text == vcd ? fromZero : listing) << c.text;
+    }
+}
+
+// Each bad capture or option: one message naming the file and line or the option, status 2,
+// nothing decoded. Unknown bits in an attached signal are a warning, and the decode goes on.
+TEST_F(Lahost, BadDumpsAndLabelsAreBadInputAndUnknownBitsAWarning)
+{
+    const std::string head = "$var wire 1 ! clk $end\n$var wire 32 a ADDR $end\n$var wire 32 d DATA $end\n";
+    std::string truncated = Write("truncated.vcd", head);
+    std::string unknownCode = Write("code.vcd", head + "$enddefinitions $end\n#0 0! b1 a b1 d\n#1 1! b1 q\n");
+    std::string wide =
+        Write("wide.vcd", "$var wire 1 ! clk $end\n$var wire 2 a ADDR $end\n$enddefinitions $end\n"
+                          "#0 0! b111 a\n");
+    std::string backwards = Write("back.vcd", head + "$enddefinitions $end\n#5 0!\n#4 1!\n");
+    std::string noClock = Write("noclock.vcd", "$var wire 1 ! ck $end\n$enddefinitions $end\n");
+    std::string still = Write("still.vcd", head + "$enddefinitions $end\n#0 0! b1 a b1 d\n#9 0!\n");
+    std::string good = Write("good.vcd", head + "$enddefinitions $end\n#0 0! b1 a b1 d\n#1 1!\n");
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string err;
+        bool ours = true; // lahost's own message, not the command line parser's
+    } cases[] = {
+        {Probe({truncated}), truncated + ":3: the file ends before $enddefinitions"},
+        {Probe({unknownCode}), unknownCode + ":6: unknown identifier code q"},
+        {Probe({wide}), wide + ":4: the value b111 has 3 bits; its variable (code a) has 2"},
+        {Probe({backwards}), backwards + ":6: time goes backwards: #4 after #5"},
+        {Probe({noClock}), noClock + ":2: no signal is named clk or CLK; name the clock with --clock"},
+        {Probe({"--clock", "DATA", good}), good + ":4: the clock DATA is 32 bits wide; a clock is one bit"},
+        {Probe({still}), still + ":6: the clock clk never toggles"},
+        {Probe({"--label", "ADDR=NOPE", good}),
+         good + ": --label \"ADDR=NOPE\": no signal or column is named NOPE"},
+        {Probe({"--label", "ADDR=ADDR[32]", good}),
+         good + ": --label \"ADDR=ADDR[32]\": bit 32 is outside ADDR[31:0]"},
+        {Probe({"--label", "ADDR=ADDR,DATA,clk", good}),
+         good + ": --label \"ADDR=ADDR,DATA,clk\": its parts are 65 channels wide; a label has at most 64"},
+        {Probe({"--label", "ADDR", good}), "--label \"ADDR\": write NAME=PART[,PART...]"},
+        {Probe({"--edge", "fall", capture}),
+         capture + ": --clock and --edge are for VCD captures; this one is read "
+                   "as CSV"},
+        {Probe({"--edge", "up", good}), "--edge: up not in {rise,fall,both}", false},
+        {{"query", "--addin", "ddr", "--label", "ADDR=A", "GetAllSetup"},
+         "--label, --input, --clock and --edge need a capture (--capture)"},
+    };
+    for (const auto& c : cases)
+    {
+        Result r = Run(c.args);
+        EXPECT_EQ(r.status, 2) << c.err << "\n" << r.err;
+        std::string said = (c.ours ? "lahost: " : "") + c.err;
+        EXPECT_EQ(r.err.substr(0, said.size()), said) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+
+    std::string dim = Write("dim.vcd", head + "$enddefinitions $end\n#0 0! b1 a\n#1 1!\n#2 0! b1 d\n#3 1!\n");
+    Result r = Run(Probe({"--format", "csv", dim}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "lahost: " + dim + ": warning: DATA is x or z at state 0; such bits read as 0\n");
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n', r.out.find('\n') + 1)),
+              "State,Line,ADDR,DATA,Sum,Text\n0,0,00000001,00000000,,\"  sum, \"\"1\"\"\"");
 }
