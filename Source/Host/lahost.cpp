@@ -2,6 +2,7 @@
 // commands. Exit status: 0 done, 1 the add-in refused, 2 bad command line or input file.
 #include "host/addin.h"
 #include "host/capture_input.h"
+#include "host/dialog_script.h"
 #include "host/listing.h"
 
 #include <platform/afxdlg.h>
