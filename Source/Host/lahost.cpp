@@ -4,6 +4,7 @@
 #include "host/capture_input.h"
 #include "host/dialog_script.h"
 #include "host/listing.h"
+#include "host/setup_check.h"
 
 #include <platform/afxdlg.h>
 #include <platform/oleauto.h>
@@ -109,6 +110,9 @@ struct Common
     std::string clock;
     std::string edge;
     std::vector<std::string> labels;
+    // Setup checks.
+    bool strict = false;
+    std::vector<std::string> sets;
     // Test options of the host.
     bool noSystem2 = false;
     std::vector<std::string> refusedLabels;
@@ -154,6 +158,16 @@ bool CheckAttachedColumns(const lahost::Host& host)
     return ok;
 }
 
+void AddSetupCheckOptions(CLI::App* cmd, Common& c)
+{
+    cmd->add_flag("--strict", c.strict,
+                  "a warning about the setup ends lahost with status 2, before decoding");
+    cmd->add_option("--set", c.sets,
+                    "XPATH=VALUE: set the attributes the XPath selects in the setup (or in the add-in's "
+                    "own, without --setup) before it is handed over")
+        ->allow_extra_args(false);
+}
+
 void AddCaptureOptions(CLI::App* cmd, Common& c)
 {
     cmd->add_option("--input", c.input, "the capture's format (by its name when not given: .vcd is VCD)")
@@ -195,14 +209,8 @@ public:
             }
             clsid = id;
         }
-        std::u16string xml;
-        if (!m_c.setup.empty())
-        {
-            std::string text;
-            if (!ReadText(m_c.setup, text))
-                return kBadInput;
-            xml = Utf8ToUtf16(text);
-        }
+        if (int status = ReadSetup(); status != kDone)
+            return status;
         lahost::NamedValueStore restored;
         if (!m_c.restore.empty())
         {
@@ -212,6 +220,8 @@ public:
                 Say(error);
                 return kBadInput;
             }
+            if (std::string warning = lahost::CheckRestoredImageFile(restored, m_c.restore); !warning.empty())
+                m_warnings.push_back(warning);
         }
         lahost::HostOptions options;
         options.offerSystem2 = !m_c.noSystem2;
@@ -267,15 +277,82 @@ public:
             return kBadInput;
         if (!connected)
         {
+            if (int status = TellWarnings(); status != kDone)
+                return status;
             Say(error);
             return kRefused;
         }
-        if (!m_c.setup.empty() && !m_addIn->SetProperties(xml, error))
+        return HandOverSetup();
+    }
+
+    // The setup file read, edited by --set and checked before the add-in is loaded.
+    int ReadSetup()
+    {
+        if (m_c.setup.empty())
+            return kDone;
+        std::string text;
+        if (!ReadText(m_c.setup, text))
+            return kBadInput;
+        m_check = std::make_unique<lahost::SetupCheck>(m_c.setup, std::move(text));
+        std::string error;
+        if (!m_check->ApplySets(m_c.sets, error))
         {
-            Say(error + " " + m_c.setup);
+            Say(error);
+            return kBadInput;
+        }
+        m_check->CheckDocument();
+        return kDone;
+    }
+
+    // SetProperties with the setup (or, for --set alone, the add-in's own edited), then what the
+    // add-in holds compared with it.
+    int HandOverSetup()
+    {
+        std::string error;
+        if (!m_check && !m_c.sets.empty())
+        {
+            std::u16string answer;
+            if (!m_addIn->Query(u"GetAllSetup", answer, error))
+            {
+                Say(error);
+                return kRefused;
+            }
+            m_check = std::make_unique<lahost::SetupCheck>("GetAllSetup", Utf16ToUtf8(answer));
+            if (!m_check->ApplySets(m_c.sets, error))
+            {
+                Say(error);
+                return kBadInput;
+            }
+            m_check->CheckDocument();
+        }
+        bool taken = true;
+        if (m_check)
+        {
+            taken = m_addIn->SetProperties(Utf8ToUtf16(m_check->Text()), error);
+            std::u16string answer;
+            std::string ignored;
+            if (taken && m_addIn->Query(u"GetAllSetup", answer, ignored))
+                m_check->CompareWith(Utf16ToUtf8(answer));
+            m_warnings.insert(m_warnings.end(), m_check->Warnings().begin(), m_check->Warnings().end());
+        }
+        if (int status = TellWarnings(); status != kDone)
+            return status;
+        if (!taken)
+        {
+            Say(error + " " + (m_c.setup.empty() ? "GetAllSetup (as --set edited it)" : m_c.setup));
             return kRefused;
         }
         return kDone;
+    }
+
+    // The setup's warnings, after what the add-in itself said; with --strict they end the run.
+    int TellWarnings()
+    {
+        for (const auto& warning : m_warnings)
+            Say(warning);
+        bool any = !m_warnings.empty();
+        m_warnings.clear();
+        return any && m_c.strict ? kBadInput : kDone;
     }
 
     int Save()
@@ -325,6 +402,8 @@ private:
     const Common& m_c;
     std::unique_ptr<lahost::Host> m_host;
     std::unique_ptr<lahost::AddIn> m_addIn;
+    std::unique_ptr<lahost::SetupCheck> m_check;
+    std::vector<std::string> m_warnings;
 };
 
 void AddCommon(CLI::App* cmd, Common& c, bool save)
@@ -382,6 +461,7 @@ int main(int argc, char** argv)
     decode->add_option("CAPTURE", decodeArgs.capture, "capture file (CSV or VCD; - for standard input)")
         ->required();
     AddCaptureOptions(decode, decodeArgs);
+    AddSetupCheckOptions(decode, decodeArgs);
 
     Common queryArgs;
     std::string queryName;
@@ -389,6 +469,7 @@ int main(int argc, char** argv)
     AddCommon(query, queryArgs, false);
     query->add_option("--capture", queryArgs.capture, "capture file (CSV or VCD; - for standard input)");
     AddCaptureOptions(query, queryArgs);
+    AddSetupCheckOptions(query, queryArgs);
     query->add_option("NAME", queryName, "query name")->required();
     query->footer(kQueryHelp);
 
@@ -398,6 +479,7 @@ int main(int argc, char** argv)
     AddCommon(menu, menuArgs, true);
     menu->add_option("--capture", menuArgs.capture, "capture file (CSV or VCD; - for standard input)");
     AddCaptureOptions(menu, menuArgs);
+    AddSetupCheckOptions(menu, menuArgs);
     menu->add_option("--script", script, "actions for the dialogs (standard input without it)");
     menu->add_option("ITEM", item, "menu item text")->required();
 

@@ -491,3 +491,172 @@ TEST_F(Lahost, BadDumpsAndLabelsAreBadInputAndUnknownBitsAWarning)
     EXPECT_EQ(r.out.substr(0, r.out.find('\n', r.out.find('\n') + 1)),
               "State,Line,ADDR,DATA,Sum,Text\n0,0,00000001,00000000,,\"  sum, \"\"1\"\"\"");
 }
+
+// Setup checks through lahost: each kind of warning with its text after what the add-in said, the
+// exit status as it was, and with --strict status 2 and nothing decoded.
+TEST_F(Lahost, SetupWarningsKeepTheStatusUnlessStrict)
+{
+    std::string example = Slurp(EXAMPLES_DIR "/ddr-setup.xml");
+    auto edited = [&](const std::string& from, const std::string& to)
+    {
+        std::string text = example;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    std::string image = (dir / "image.elf").string();
+    std::filesystem::copy_file(EXAMPLES_DIR "/ddr-program-be.elf", image);
+    std::string withImage = Write("image.xml", "<Properties><OpcodeSource><ImageFile Enable='T' Filename='" +
+                                                   image + "'/></OpcodeSource></Properties>");
+    std::string saved = (dir / "saved.nv").string();
+    ASSERT_EQ(Run({"decode", "--addin", "ddr", "--setup", withImage, "--save", saved,
+                   EXAMPLES_DIR "/ddr-example.csv"})
+                  .status,
+              0);
+    std::filesystem::remove(image);
+    std::string ddr = EXAMPLES_DIR "/ddr-example.csv";
+    std::string quote =
+        Write("quote.xml", edited("RowBits='13' ColumnBits='10'", "RowBits='13 ColumnBits='10'"));
+    std::string typo = Write("typo.xml", edited("<CASBurst CASLatency='25'", "<CASBurst CASLatency='7'"));
+    std::string bank =
+        Write("bank.xml", edited("Number='1' BankEnabled='Off'", "Number='1' BankEnabled='Yes'"));
+    std::string section =
+        Write("section.xml", edited("<DDRBusOptions>", "<DDRBusOption>")
+                                 .replace(example.find("</DDRBusOptions>") - 1, 17, "</DDRBusOption>"));
+    std::string attribute = Write("attribute.xml", edited("ColumnBits='10'", "ColumnBits='10' Columns='10'"));
+    std::string missing =
+        Write("missing.xml", "<Properties><OpcodeSource>\n<ImageFile Enable='T' Filename='" + image +
+                                 "'/></OpcodeSource></Properties>");
+    std::string gpcm = EXAMPLES_DIR "/gpcm-setup.xml";
+    struct Case
+    {
+        std::vector<std::string> args;
+        int status; // without --strict
+        std::string err;
+    } cases[] = {
+        // The add-in takes the document as the file has it: column bits fall back to 8.
+        {{"--setup", quote},
+         0,
+         "lahost: " + quote +
+             ":5:65: warning: the setup is not well-formed XML: a start tag is malformed (is a "
+             "quote, a space or a > missing?)\n"},
+        {{"--setup", typo},
+         0,
+         "lahost: " + typo + ":4: warning: CASBurst CASLatency='7' was not taken; the add-in holds '15'\n"},
+        {{"--setup", bank},
+         0,
+         "lahost: " + bank +
+             ":9: warning: ChipSelect Number='1' BankEnabled='Yes' was not taken; the add-in holds "
+             "'Off'\n"},
+        {{"--setup", section},
+         0,
+         "lahost: " + section + ":2: warning: DDRBusOption was not taken; the add-in has no such element\n"},
+        {{"--setup", attribute},
+         0,
+         "lahost: " + attribute +
+             ":5: warning: ChipSelect Number='0' Columns='10' was not taken; the add-in has no "
+             "such attribute\n"},
+        {{"--setup", gpcm},
+         0,
+         "lahost: " + gpcm + ":2: warning: MemoryMap was not taken; the add-in has no such element\n"},
+        {{"--setup", missing},
+         1,
+         "error: Failed to parse Properties\nlahost: " + missing + ":2: warning: the image file " + image +
+             " does not exist\nlahost: the add-in refused the setup " + missing + "\n"},
+        {{"--restore", saved},
+         0,
+         "lahost: " + saved + ": warning: the image file " + image + " (KepImageFileName) does not exist\n"},
+    };
+    for (const auto& c : cases)
+    {
+        for (bool strict : {false, true})
+        {
+            std::vector<std::string> args{"query", "--addin", "ddr"};
+            if (strict)
+                args.push_back("--strict");
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            args.push_back("GetAllSetup");
+            Result r = Run(args);
+            std::string err = c.err;
+            if (strict && c.status == 1)
+                err = err.substr(0, err.rfind("lahost: the add-in refused"));
+            EXPECT_EQ(r.status, strict ? 2 : c.status) << c.args[1];
+            EXPECT_EQ(r.err, err) << c.args[1];
+            EXPECT_EQ(r.out.empty(), strict || c.status != 0) << c.args[1];
+            if (c.args[1] == quote && !strict)
+            {
+                EXPECT_NE(r.out.find("<ChipSelect Number='0' BankEnabled='On' RowBits='13' ColumnBits='8'>"),
+                          std::string::npos);
+            }
+        }
+    }
+    // The example's own setup is taken whole; a decode with warnings lists as without them.
+    Result clean =
+        Run({"decode", "--addin", "ddr", "--strict", "--setup", EXAMPLES_DIR "/ddr-setup.xml", ddr});
+    EXPECT_EQ(clean.status, 0);
+    EXPECT_EQ(clean.err, "");
+    Result warned = Run({"decode", "--addin", "ddr", "--setup", typo, ddr});
+    EXPECT_EQ(warned.status, 0);
+    EXPECT_EQ(Run({"decode", "--addin", "ddr", "--strict", "--setup", typo, ddr}).out, "");
+}
+
+TEST_F(Lahost, SetEditsTheSetupOrTheAddInsOwn)
+{
+    std::string ddr = EXAMPLES_DIR "/ddr-example.csv";
+    auto chipSelect0 = [](const std::string& out)
+    {
+        size_t at = out.find("<ChipSelect Number='0'");
+        return at == std::string::npos ? std::string() : out.substr(at, out.find('>', at) + 1 - at);
+    };
+    Result edited = Run({"query", "--addin", "ddr", "--setup", EXAMPLES_DIR "/ddr-setup.xml", "--set",
+                         "//ChipSelect[@Number='0']/@ColumnBits=9", "GetAllSetup"});
+    EXPECT_EQ(edited.status, 0) << edited.err;
+    EXPECT_EQ(edited.err, "");
+    EXPECT_EQ(chipSelect0(edited.out),
+              "<ChipSelect Number='0' BankEnabled='On' RowBits='13' ColumnBits='9'>");
+    Result own = Run({"query", "--addin", "ddr", "--set", "//ChipSelect/@BankEnabled=On", "--set",
+                      "//CASBurst/@CASLatency=20", "GetAllSetup"});
+    EXPECT_EQ(own.status, 0) << own.err;
+    EXPECT_EQ(own.err, "");
+    EXPECT_NE(own.out.find("<CASBurst CASLatency='20'"), std::string::npos) << own.out;
+    EXPECT_EQ(chipSelect0(own.out), "<ChipSelect Number='0' BankEnabled='On' RowBits='12' ColumnBits='8'>");
+    // An edit the add-in does not take is told like one in a file.
+    Result refused =
+        Run({"query", "--addin", "ddr", "--set", "//ChipSelect[@Number='0']/@ColumnBits=13", "GetAllSetup"});
+    EXPECT_EQ(refused.status, 0);
+    EXPECT_EQ(refused.err, "lahost: GetAllSetup:5: warning: ChipSelect Number='0' ColumnBits='13' was not "
+                           "taken; the add-in holds '8'\n");
+    // The listing follows the edit.
+    Result plain = Run({"decode", "--addin", "ddr", "--setup", EXAMPLES_DIR "/ddr-setup.xml", ddr});
+    Result narrow = Run({"decode", "--addin", "ddr", "--setup", EXAMPLES_DIR "/ddr-setup.xml", "--set",
+                         "//ChipSelect[@Number='0']/@ColumnBits=9", ddr});
+    EXPECT_EQ(narrow.status, 0);
+    EXPECT_NE(narrow.out, plain.out);
+
+    std::string broken = Write("broken.xml", "<Properties><MemoryMap>");
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"--set", "//Nope/@X=1"},
+         "lahost: --set \"//Nope/@X=1\": the XPath selects no attribute of GetAllSetup\n"},
+        {{"--set", "//ChipSelect=1"},
+         "lahost: --set \"//ChipSelect=1\": the XPath selects no attribute of GetAllSetup\n"},
+        {{"--set", "//@@X=1"},
+         "lahost: --set \"//@@X=1\": the XPath does not parse: Unrecognized node test\n"},
+        {{"--set", "ColumnBits"}, "lahost: --set \"ColumnBits\": write XPATH=VALUE\n"},
+        {{"--setup", broken, "--set", "//MemoryMap/@X=1"},
+         "lahost: --set \"//MemoryMap/@X=1\": " + broken +
+             " is not well-formed XML, so nothing in it can be selected\n"},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> args{"decode", "--addin", "ddr"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back(ddr);
+        Result r = Run(args);
+        EXPECT_EQ(r.status, 2) << c.args[1];
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+    }
+}
