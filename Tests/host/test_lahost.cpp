@@ -660,3 +660,32 @@ TEST_F(Lahost, SetEditsTheSetupOrTheAddInsOwn)
         EXPECT_EQ(r.out, "");
     }
 }
+
+// The manual page tells of every option each command's help lists.
+TEST_F(Lahost, TheManualPageCoversEveryOption)
+{
+    std::string page = Slurp(LAHOST_MAN_PAGE);
+    ASSERT_FALSE(page.empty());
+    size_t options = 0;
+    for (std::vector<std::string> help :
+         {std::vector<std::string>{"--help"}, {"decode", "--help"}, {"query", "--help"}, {"menu", "--help"}})
+    {
+        Result r = Run(help);
+        ASSERT_EQ(r.status, 0);
+        for (size_t at = 0; (at = r.out.find("--", at)) != std::string::npos;)
+        {
+            size_t end = r.out.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-", at + 2);
+            std::string name = r.out.substr(at + 2, end - at - 2);
+            at = end;
+            std::string roff = "\\-\\-";
+            for (char c : name)
+                roff += c == '-' ? std::string("\\-") : std::string(1, c);
+            EXPECT_NE(page.find(roff), std::string::npos) << "--" << name << " (" << help[0] << ")";
+            ++options;
+        }
+    }
+    EXPECT_GT(options, 40u);
+    for (const char* section : {".SH EXIT STATUS", ".SS CSV", ".SS VCD", ".SH NAMED-VALUE FILES",
+                                ".SH SETUP CHECKS", ".SH LISTINGS", ".SH SCRIPTS"})
+        EXPECT_NE(page.find(section), std::string::npos) << section;
+}
