@@ -507,34 +507,16 @@ bool ParseCaptureText(std::string_view text, const std::string& displayName, Cap
                       std::string& error, const CaptureReadOptions& options)
 {
     CaptureBuilder builder(displayName, options);
-    if (!ForEachLineOf(text, [&](std::string_view line) { return builder.AddLine(line); }) ||
-        !builder.Finish(capture))
-    {
-        error = builder.Error();
-        return false;
-    }
-    return true;
+    return FeedText(
+        text, builder, [&](CaptureBuilder& b) { return b.Finish(capture); }, error);
 }
 
 bool ReadCaptureFile(const std::string& path, Capture& capture, std::string& error,
                      const CaptureReadOptions& options)
 {
-    LineInput input;
-    if (!input.Open(path, "capture file", error))
-        return false;
-    CaptureBuilder builder(input.Name(), options);
-    std::string readError;
-    if (!input.ForEachLine([&](std::string_view line) { return builder.AddLine(line); }, readError))
-    {
-        error = readError.empty() ? builder.Error() : readError;
-        return false;
-    }
-    if (!builder.Finish(capture))
-    {
-        error = builder.Error();
-        return false;
-    }
-    return true;
+    return FeedFile(
+        path, [&](const std::string& name) { return CaptureBuilder(name, options); },
+        [&](CaptureBuilder& b) { return b.Finish(capture); }, error);
 }
 
 } // namespace lahost

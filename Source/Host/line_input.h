@@ -122,4 +122,31 @@ template <typename OnLine> bool ForEachLineOf(std::string_view text, OnLine&& on
     return true;
 }
 
+// A line reader (AddLine, Error) fed every line of text, then finished; false with its message.
+template <typename Reader, typename Finish>
+bool FeedText(std::string_view text, Reader& reader, Finish&& finish, std::string& error)
+{
+    if (ForEachLineOf(text, [&](std::string_view line) { return reader.AddLine(line); }) && finish(reader))
+        return true;
+    error = reader.Error();
+    return false;
+}
+
+// The same over the file at path ("-" standard input); make(name) builds the reader for the name
+// that messages call the file.
+template <typename Make, typename Finish>
+bool FeedFile(const std::string& path, Make&& make, Finish&& finish, std::string& error)
+{
+    LineInput input;
+    if (!input.Open(path, "capture file", error))
+        return false;
+    auto reader = make(input.Name());
+    std::string readError;
+    if (input.ForEachLine([&](std::string_view line) { return reader.AddLine(line); }, readError) &&
+        finish(reader))
+        return true;
+    error = readError.empty() ? reader.Error() : readError;
+    return false;
+}
+
 } // namespace lahost

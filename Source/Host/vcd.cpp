@@ -576,34 +576,16 @@ bool ParseVcdText(std::string_view text, const std::string& displayName, const V
                   Capture& capture, std::vector<CaptureSignal>& signals, std::string& error)
 {
     VcdReader reader(displayName, options);
-    if (!ForEachLineOf(text, [&](std::string_view line) { return reader.AddLine(line); }) ||
-        !reader.Finish(capture, signals))
-    {
-        error = reader.Error();
-        return false;
-    }
-    return true;
+    return FeedText(
+        text, reader, [&](VcdReader& r) { return r.Finish(capture, signals); }, error);
 }
 
 bool ReadVcdFile(const std::string& path, const VcdOptions& options, Capture& capture,
                  std::vector<CaptureSignal>& signals, std::string& error)
 {
-    LineInput input;
-    if (!input.Open(path, "capture file", error))
-        return false;
-    VcdReader reader(input.Name(), options);
-    std::string readError;
-    if (!input.ForEachLine([&](std::string_view line) { return reader.AddLine(line); }, readError))
-    {
-        error = readError.empty() ? reader.Error() : readError;
-        return false;
-    }
-    if (!reader.Finish(capture, signals))
-    {
-        error = reader.Error();
-        return false;
-    }
-    return true;
+    return FeedFile(
+        path, [&](const std::string& name) { return VcdReader(name, options); },
+        [&](VcdReader& r) { return r.Finish(capture, signals); }, error);
 }
 
 } // namespace lahost
