@@ -393,6 +393,12 @@ bool CaptureBuilder::ParseHeader(std::string_view line)
 
 // A cell that is no number of its column: an error where numbers are required, else the
 // column's fault, kept for when an add-in attaches it.
+// A text column's first fault is all it keeps; the rest of its cells cost nothing more.
+bool CaptureBuilder::Noted(size_t column) const
+{
+    return !m_numeric[column] && m_capture.Fault(column);
+}
+
 bool CaptureBuilder::BadCell(size_t column, const std::string& what)
 {
     if (m_numeric[column])
@@ -462,13 +468,15 @@ template <char Separator> bool CaptureBuilder::ParseState(std::string_view line)
         if (junk || !ParseHex(cell, value, wide))
         {
             value = 0;
-            if (!BadCell(col, cell.empty() ? "empty value" : Quoted(cell) + " is not a hexadecimal number"))
+            if (!Noted(col) &&
+                !BadCell(col, cell.empty() ? "empty value" : Quoted(cell) + " is not a hexadecimal number"))
                 return false;
         }
         else if (wide || (channels < 64 && (value >> channels) != 0))
         {
             value = 0;
-            if (!BadCell(col, Quoted(cell) + " is wider than its " + std::to_string(channels) + " channels"))
+            if (!Noted(col) &&
+                !BadCell(col, Quoted(cell) + " is wider than its " + std::to_string(channels) + " channels"))
                 return false;
         }
         columns[col].Append(value);

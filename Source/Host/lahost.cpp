@@ -12,9 +12,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -555,6 +555,11 @@ int main(int argc, char** argv)
         return run.Finish(status);
     }
     // menu: the script's actions, or what a person types, drive the dialogs the command opens.
+    if (menuArgs.capture == "-" && script.empty())
+    {
+        Say("--capture - takes standard input, where the actions would come from; give them with --script");
+        return kBadInput;
+    }
     std::unique_ptr<QxScriptDialogDriver> driver;
     if (!script.empty())
     {

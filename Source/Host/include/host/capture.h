@@ -170,6 +170,7 @@ public:
 private:
     bool ParseHeader(std::string_view line);
     template <char Separator> bool ParseState(std::string_view line);
+    bool Noted(size_t column) const;
     bool BadCell(size_t column, const std::string& what);
     bool Fail(const std::string& what);
 
