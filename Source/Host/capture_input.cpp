@@ -12,11 +12,6 @@ namespace lahost
 namespace
 {
 
-uint64_t Mask(unsigned bits)
-{
-    return bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1;
-}
-
 bool EndsWith(const std::string& s, std::string_view tail)
 {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -263,7 +258,7 @@ bool ApplyLabels(Capture& capture, const std::vector<CaptureSignal>& signals,
             for (const ResolvedPart& r : resolved[l])
             {
                 uint64_t bits = capture.Columns()[r.column].Get(s) >> r.low;
-                value = (r.width >= 64 ? 0 : value << r.width) | (bits & Mask(r.width));
+                value = (r.width >= 64 ? 0 : value << r.width) | (bits & ChannelMask(r.width));
             }
             column.Append(value);
         }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <strings.h>
 #include <sys/stat.h>
 
 namespace lahost
@@ -95,12 +96,13 @@ std::optional<Number> ParseNumber(std::string_view text)
     Number n;
     if (signedForm && !text.empty() && text[0] == '-')
         n.negative = true, text.remove_prefix(1);
-    if (text.empty() || text.size() > 40)
+    if (text.empty())
         return std::nullopt;
+    const unsigned __int128 limit = ~static_cast<unsigned __int128>(0) / 16;
     for (char c : text)
     {
-        if (!IsRadixDigit(c, base))
-            return std::nullopt;
+        if (!IsRadixDigit(c, base) || n.magnitude > limit)
+            return std::nullopt; // no setting is that wide: compared as text
         int d = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
         n.magnitude = n.magnitude * unsigned(base) + unsigned(d);
     }

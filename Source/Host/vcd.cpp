@@ -33,11 +33,6 @@ bool IsSpace(char c)
     return kSpaces.space[uint8_t(c)];
 }
 
-uint64_t Mask(unsigned bits)
-{
-    return bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1;
-}
-
 // The index of a one- or two-character code in the short table, or -1.
 int ShortIndex(std::string_view id)
 {
@@ -295,7 +290,7 @@ bool VcdReader::DefineVar()
         Slot s;
         s.width = width;
         s.numeric = numeric;
-        s.unknown = Mask(std::min(width, 64u)); // x until the dump gives a value
+        s.unknown = ChannelMask(std::min(width, 64u)); // x until the dump gives a value
         m_slots.push_back(s);
         int index = ShortIndex(code);
         if (index >= 0)
@@ -491,7 +486,7 @@ bool VcdReader::Change(std::string_view id, std::string_view bits, bool scalar)
         return true; // checked, but no column holds it
     // A short value extends with 0, or with x or z when that is its first digit.
     if (kDigits.code[uint8_t(bits.front())] == 2)
-        unknown |= Mask(slot.width) & ~Mask(static_cast<unsigned>(bits.size()));
+        unknown |= ChannelMask(slot.width) & ~ChannelMask(static_cast<unsigned>(bits.size()));
     if (!slot.dirty)
     {
         slot.dirty = true;

@@ -12,6 +12,12 @@
 namespace lahost
 {
 
+// The value of the low bits of a column of that many channels (1 to 64).
+inline uint64_t ChannelMask(unsigned channels)
+{
+    return channels >= 64 ? ~uint64_t{0} : (uint64_t{1} << channels) - 1;
+}
+
 // One capture column. Values are stored in the narrowest of 1, 2, 4 or 8 bytes that holds the
 // channels, so a million states of a 32-bit label take 4 MB.
 class CaptureColumn

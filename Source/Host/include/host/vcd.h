@@ -86,7 +86,6 @@ private:
     std::vector<int> m_dirty;       // slots changed in this time stamp
     std::string_view m_pendingBits; // a vector value waiting for its code
     std::string m_pendingKept;      // its digits, when the code is on a later line
-    bool m_pendingScalar = false;
     bool m_pendingSkip = false; // a real or string value: its code is checked, not stored
     bool m_havePending = false;
     uint64_t m_time = 0;
