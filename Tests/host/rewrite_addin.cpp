@@ -1,7 +1,7 @@
-// A small add-in that rewrites earlier states, for the streaming host's end-to-end tests. Its
-// setup "back=N" makes every state rewrite the value of the state N before it (and mark the one
-// before that invalid); "backstate=M" makes GetAllSetup name a BackState of M, as the
-// deliverables' setups do, so that the host takes it for the add-in's look-back.
+// A small add-in that rewrites earlier states, for the streaming host's end-to-end tests. A setup
+// <Rewrite Back='N'/> makes every state rewrite the value of the state N before it (and mark the
+// one before that invalid). GetAllSetup answers the setup as it came, so a BackState in it is
+// what the host takes for the add-in's look-back, as it does with the deliverables'.
 #include <qxAnalysisAddInBase.h>
 
 #include <platform/wcrt.h>
@@ -62,8 +62,8 @@ public:
     bool RestoreSetup() override { return true; }
     bool SetProperties(const CString& xml) override
     {
-        m_back = Setting(xml, _T("back="), 0);
-        m_backState = Setting(xml, _T("backstate="), -1);
+        m_back = Setting(xml, _T("Back='"), 0);
+        m_setup = xml;
         return true;
     }
     bool ProcessRequest(const CString&, const CString&) override { return false; }
@@ -71,18 +71,14 @@ public:
     {
         if (name != _T("GetAllSetup"))
             return false;
-        answer = _T("<Properties>");
-        if (m_backState >= 0)
-            answer.AppendFormat(_T("<DecodingOptions BackState='h%08x'/>"),
-                                static_cast<unsigned>(m_backState));
-        answer += _T("</Properties>");
+        answer = m_setup;
         return true;
     }
 
 private:
     DWORD m_a = 0, m_v = 0, m_t = 0;
     int m_back = 0;
-    int m_backState = -1;
+    CString m_setup = _T("<Properties/>");
 };
 
 } // namespace

@@ -135,7 +135,8 @@ TEST_F(LahostListing, WhatTheOptionsCannotDoIsAnErrorWithStatus2)
 TEST_F(LahostListing, RewritesOfEarlierStatesReachTheStreamedListing)
 {
     // Without a BackState in its setup the add-in may rewrite any earlier state: every row waits.
-    Ran r = Rewrite("back=2", Put("four.csv", "State,A\n0,1\n1,2\n2,3\n3,4\n"));
+    Ran r = Rewrite("<Properties><Rewrite Back='2'/></Properties>",
+                    Put("four.csv", "State,A\n0,1\n1,2\n2,3\n3,4\n"));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "State,Line,A,V,T\n0,0,00000001,,\"  state 1\"\n1,0,00000002,80000004,\"  state 2\"\n"
                      "2,0,00000003,00000003,\"  state 3\"\n3,0,00000004,00000004,\"  state 4\"\n");
@@ -144,14 +145,16 @@ TEST_F(LahostListing, RewritesOfEarlierStatesReachTheStreamedListing)
     for (int s = 0; s < 400; ++s)
         deep += std::to_string(s) + "," + std::to_string(s) + "\n";
     const std::string file = Put("deep.csv", deep);
-    Ran whole = Rewrite("back=300", file);
+    Ran whole = Rewrite("<Properties><Rewrite Back='300'/></Properties>", file);
     EXPECT_EQ(whole.status, 0) << whole.err;
     // A BackState that covers the rewrites: the rows go as they are final, the listing the same.
-    Ran covered = Rewrite("back=300 backstate=400", file);
+    Ran covered = Rewrite(
+        "<Properties><Rewrite Back='300'/><DecodingOptions BackState='h00000190'/></Properties>", file);
     EXPECT_EQ(covered.status, 0) << covered.err;
     EXPECT_EQ(covered.out, whole.out);
     // One that does not: the first write into a listed row stops the decode, named.
-    Ran beyond = Rewrite("back=300 backstate=0", file);
+    Ran beyond = Rewrite(
+        "<Properties><Rewrite Back='300'/><DecodingOptions BackState='h00000000'/></Properties>", file);
     EXPECT_EQ(beyond.status, 2);
     EXPECT_EQ(beyond.err, "lahost: internal error: the add-in wrote line 0 of state 0 after its row had been "
                           "listed (the listing's look-back is 256 states)\n");
