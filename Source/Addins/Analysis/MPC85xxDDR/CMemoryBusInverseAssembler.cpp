@@ -1,5 +1,16 @@
 #include "CMemoryBusInverseAssembler.h"
 
+CMemoryBusInverseAssembler::CMemoryBusInverseAssembler(CqxAnalysisSystemConnection2* connection)
+    : qxAnalysisInverseAssembler(connection)
+{
+    Initialize();
+}
+
+CMemoryBusInverseAssembler::~CMemoryBusInverseAssembler()
+{
+    DeleteContext();
+}
+
 qxBusCycle CMemoryBusInverseAssembler::DecodeBusCycle()
 {
     qxDDRAddInContext& c = Context();
@@ -29,6 +40,8 @@ void CMemoryBusInverseAssembler::DecodeMoreWords(DWORD options)
     qxDDRAddInContext& c = Context();
     const DWORD softwareAddress = c.labelSet->GetSoftwareAddressLabel();
     const DWORD cycleType = c.labelSet->GetCycleTypeLabel();
+    if (c.settings->GetEndianMode() == 1)
+        c.sample[qxDDRBusSample::R_DATA_LS] = __builtin_bswap32(c.sample[qxDDRBusSample::R_DATA_LS]);
     c.outputLine.Empty();
     m_secondWord = true;
     SetOutputLength(0, 5);

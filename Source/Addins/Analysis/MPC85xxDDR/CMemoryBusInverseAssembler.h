@@ -12,40 +12,26 @@
 
 class CMemoryBusInverseAssembler;
 
-// What a memory-bus add-in instance is made of.
-struct qxDDRAddInParts
+struct qxDDRMenuHandles
 {
-    using AddIn = CMemoryBusInverseAssembler;
-    using LabelSet = qxDDRLabelSet;
-    using Settings = qxDDRProperties;
-    using BusDecoder = qxDDRBusDecoder;
-    using PropertySheet = qxM8540UPMainDlg;
-    using Sample = qxDDRBusSample;
-    static constexpr qxMnemonicVariant kMnemonicVariant = qxMnemonicVariant::MemoryBus;
-    static constexpr const WCHAR* kDisplayName = u"MPC 85xx Inverse Assembler";
-};
-
-class qxDDRAddInContext : public qxAnalysisAddInContext<qxDDRAddInParts>
-{
-public:
-    using qxAnalysisAddInContext::qxAnalysisAddInContext;
-
     DWORD decodeMenuHandle = 0;
     DWORD opcodeMenuHandle = 0;
     DWORD ddrBusMenuHandle = 0;
     DWORD actMenuHandle = 0;
 };
 
-struct qxDDRAddInTraits : qxDDRAddInParts
+struct qxDDRAddInTraits
+    : qxAnalysisAddInParts<CMemoryBusInverseAssembler, qxDDRLabelSet, qxDDRProperties, qxDDRBusDecoder,
+                           qxM8540UPMainDlg, qxDDRBusSample, qxDDRMenuHandles, qxMnemonicVariant::MemoryBus>
 {
-    using Context = qxDDRAddInContext;
+    static constexpr const WCHAR* kDisplayName = u"MPC 85xx Inverse Assembler";
 
-    static constexpr qxMenuItem<Context> kMenuItems[] = {
-        {u"DDRBus Options", &Context::ddrBusMenuHandle, u"DDRBusMenuHandle"},
-        {u"Decode Options", &Context::decodeMenuHandle, u"DecodeMenuHandle"},
-        {u"Opcode Source", &Context::opcodeMenuHandle, u"OpcodeMenuHandle"},
+    static constexpr qxMenuItem<qxDDRMenuHandles> kMenuItems[] = {
+        {u"DDRBus Options", &qxDDRMenuHandles::ddrBusMenuHandle, u"DDRBusMenuHandle"},
+        {u"Decode Options", &qxDDRMenuHandles::decodeMenuHandle, u"DecodeMenuHandle"},
+        {u"Opcode Source", &qxDDRMenuHandles::opcodeMenuHandle, u"OpcodeMenuHandle"},
         // A key of its own: under "OpcodeMenuHandle" it overwrote the Opcode Source handle.
-        {u"Address Conversion Tool", &Context::actMenuHandle, u"ACTMenuHandle", u"OpcodeMenuHandle"},
+        {u"Address Conversion Tool", &qxDDRMenuHandles::actMenuHandle, u"ACTMenuHandle", u"OpcodeMenuHandle"},
     };
 
     static constexpr qxCycleTypeSymbol kCycleTypeSymbols[] = {
@@ -68,26 +54,23 @@ struct qxDDRAddInTraits : qxDDRAddInParts
         {u"GetAddressConversionTool", &qxDDRProperties::WriteAddressConversionTool},
     };
 
-    // A beat carries two instruction words: R_DATA_MS on line 0, R_DATA_LS on line 1.
-    static constexpr qxDDRBusSample::Word kInstructionWords[] = {qxDDRBusSample::R_DATA_LS,
-                                                                 qxDDRBusSample::R_DATA_MS};
-    static constexpr qxDDRBusSample::Word kTrackingStartWord = qxDDRBusSample::R_DATA_LS;
-    static constexpr qxDDRBusSample::Word kImageWord = qxDDRBusSample::R_DATA_MS;
-    // Line 0 keeps the state's own text; the pass writes lines 1 to 256.
-    static constexpr DWORD kFirstTrackingLine = 1;
-    // Form (b): the driver's reads and copies always go through IqxAnalysisSystem.
-    using DriverValue = uint32_t;
+    // R_DATA_MS is a beat's first word, on line 0 (its second, R_DATA_LS, follows on line 1); a
+    // tracking pass starts from the address in R_DATA_LS and keeps line 0 for the state's own
+    // text. The driver reads and copies with form (b), always through IqxAnalysisSystem.
+    static constexpr qxDriverLayout<qxDDRBusSample, uint32_t> kDriver = {
+        .instructionWord = qxDDRBusSample::R_DATA_MS,
+        .trackingStartWord = qxDDRBusSample::R_DATA_LS,
+        .firstTrackingLine = 1,
+    };
 };
+
+using qxDDRAddInContext = qxAnalysisAddInContext<qxDDRAddInTraits>;
 
 class CMemoryBusInverseAssembler : public qxAnalysisInverseAssembler<qxDDRAddInTraits>
 {
 public:
-    explicit CMemoryBusInverseAssembler(CqxAnalysisSystemConnection2* connection)
-        : qxAnalysisInverseAssembler(connection)
-    {
-        Initialize();
-    }
-    ~CMemoryBusInverseAssembler() override { DeleteContext(); }
+    explicit CMemoryBusInverseAssembler(CqxAnalysisSystemConnection2* connection);
+    ~CMemoryBusInverseAssembler() override;
 
     // Set while the mnemonic decoder works on the R_DATA_LS word of a beat.
     bool IsSecondWord() const override { return m_secondWord; }

@@ -1,5 +1,16 @@
 #include "CLocalBusInverseAssembler.h"
 
+CLocalBusInverseAssembler::CLocalBusInverseAssembler(CqxAnalysisSystemConnection2* connection)
+    : qxAnalysisInverseAssembler(connection)
+{
+    Initialize();
+}
+
+CLocalBusInverseAssembler::~CLocalBusInverseAssembler()
+{
+    DeleteContext();
+}
+
 // The ADDR label shows the Software Address.
 void CLocalBusInverseAssembler::DefineOtherSymbols()
 {

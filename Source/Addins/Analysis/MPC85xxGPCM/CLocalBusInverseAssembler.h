@@ -10,38 +10,24 @@
 
 class CLocalBusInverseAssembler;
 
-// What a local-bus add-in instance is made of.
-struct qxGPCMAddInParts
+struct qxGPCMMenuHandles
 {
-    using AddIn = CLocalBusInverseAssembler;
-    using LabelSet = qxGPCMLabelSet;
-    using Settings = qxGPCMProperties;
-    using BusDecoder = qxGPCMBusDecoder;
-    using PropertySheet = qxMPC85xxUPMainDlg;
-    using Sample = qxGPCMBusSample;
-    static constexpr qxMnemonicVariant kMnemonicVariant = qxMnemonicVariant::LocalBus;
-    // The sheet's caption: none.
-    static constexpr const WCHAR* kDisplayName = u"";
-};
-
-class qxGPCMAddInContext : public qxAnalysisAddInContext<qxGPCMAddInParts>
-{
-public:
-    using qxAnalysisAddInContext::qxAnalysisAddInContext;
-
     DWORD decodeMenuHandle = 0;
     DWORD opcodeMenuHandle = 0;
     DWORD memoryMapMenuHandle = 0;
 };
 
-struct qxGPCMAddInTraits : qxGPCMAddInParts
+struct qxGPCMAddInTraits : qxAnalysisAddInParts<CLocalBusInverseAssembler, qxGPCMLabelSet, qxGPCMProperties,
+                                                qxGPCMBusDecoder, qxMPC85xxUPMainDlg, qxGPCMBusSample,
+                                                qxGPCMMenuHandles, qxMnemonicVariant::LocalBus>
 {
-    using Context = qxGPCMAddInContext;
+    // The sheet's caption: none.
+    static constexpr const WCHAR* kDisplayName = u"";
 
-    static constexpr qxMenuItem<Context> kMenuItems[] = {
-        {u"Memory Map", &Context::memoryMapMenuHandle, u"MemoryMapMenuHandle"},
-        {u"Decode Options", &Context::decodeMenuHandle, u"DecodeMenuHandle"},
-        {u"Opcode Source", &Context::opcodeMenuHandle, u"OpcodeMenuHandle"},
+    static constexpr qxMenuItem<qxGPCMMenuHandles> kMenuItems[] = {
+        {u"Memory Map", &qxGPCMMenuHandles::memoryMapMenuHandle, u"MemoryMapMenuHandle"},
+        {u"Decode Options", &qxGPCMMenuHandles::decodeMenuHandle, u"DecodeMenuHandle"},
+        {u"Opcode Source", &qxGPCMMenuHandles::opcodeMenuHandle, u"OpcodeMenuHandle"},
     };
 
     static constexpr qxCycleTypeSymbol kCycleTypeSymbols[] = {
@@ -68,25 +54,20 @@ struct qxGPCMAddInTraits : qxGPCMAddInParts
         {u"GetOpcodeSource", &qxGPCMProperties::WriteOpcodeSource},
     };
 
-    // One instruction word a state, DATA; a tracking pass starts from it and rewrites it.
-    static constexpr qxGPCMBusSample::Word kInstructionWords[] = {qxGPCMBusSample::DATA};
-    static constexpr qxGPCMBusSample::Word kTrackingStartWord = qxGPCMBusSample::DATA;
-    static constexpr qxGPCMBusSample::Word kImageWord = qxGPCMBusSample::DATA;
-    // The pass replaces the state's own text: lines 0 to 255.
-    static constexpr DWORD kFirstTrackingLine = 0;
-    // Form (a): the driver's reads and copies go through IqxAnalysisSystem2 when the host offers it.
-    using DriverValue = int32_t;
+    // One word a state, DATA: a tracking pass starts from the address it holds, puts the image's
+    // words there and writes from line 0 on. The driver reads and copies with form (a), through
+    // IqxAnalysisSystem2 when the host offers it.
+    static constexpr qxDriverLayout<qxGPCMBusSample, int32_t> kDriver = {qxGPCMBusSample::DATA,
+                                                                         qxGPCMBusSample::DATA, 0};
 };
+
+using qxGPCMAddInContext = qxAnalysisAddInContext<qxGPCMAddInTraits>;
 
 class CLocalBusInverseAssembler : public qxAnalysisInverseAssembler<qxGPCMAddInTraits>
 {
 public:
-    explicit CLocalBusInverseAssembler(CqxAnalysisSystemConnection2* connection)
-        : qxAnalysisInverseAssembler(connection)
-    {
-        Initialize();
-    }
-    ~CLocalBusInverseAssembler() override { DeleteContext(); }
+    explicit CLocalBusInverseAssembler(CqxAnalysisSystemConnection2* connection);
+    ~CLocalBusInverseAssembler() override;
 
 private:
     friend class qxAnalysisInverseAssembler<qxGPCMAddInTraits>;

@@ -4,12 +4,8 @@
 // instruction path and tracking pass. An add-in class derives from it and adds only its real
 // differences, as the hooks below.
 //
-// Traits names: AddIn (the derived class), Context, LabelSet, Settings, BusDecoder, PropertySheet,
-// Sample; kMnemonicVariant, kDisplayName; the tables kMenuItems, kCycleTypeSymbols, kQueries; for
-// the driver kInstructionWords (byte-swapped in little-endian mode), kTrackingStartWord (holds the
-// address a tracking pass starts from), kImageWord (takes the image's words), kFirstTrackingLine,
-// and DriverValue, the value type of the driver's label reads and Cycle Type copies: uint32_t for
-// form (b), int32_t for form (a).
+// Traits: the types of qxAnalysisAddInParts; kDisplayName; the tables kMenuItems,
+// kCycleTypeSymbols and kQueries; kDriver, a qxDriverLayout.
 #pragma once
 
 #include "qxAnalysisAddInOutput.h"
@@ -23,13 +19,15 @@
 
 #include <iterator>
 #include <memory>
+#include <type_traits>
 
-// A menu item: its text, the context's field that keeps its handle and the named value the handle
-// is saved under. Items are in page order: an item opens the page of its index.
-template <typename Context> struct qxMenuItem
+// A menu item: its text, the field of the context's menu handles that keeps its handle, and the
+// named value the handle is saved under. Items are in page order: an item opens the page of its
+// index.
+template <typename MenuHandles> struct qxMenuItem
 {
     const WCHAR* text;
-    DWORD Context::*handle;
+    DWORD MenuHandles::*handle;
     const WCHAR* key;
     // Setups of an older layout saved this handle under the key of the item before it: a restore
     // starts from that item's handle and reads the older key when its own is missing.
@@ -56,8 +54,36 @@ enum class qxBusCycle
     InstructionRead, // the state fetched instructions: their mnemonics, or a tracking pass, follow
 };
 
+// What an add-in instance is made of. MenuHandles holds the handles of the menu items by name.
+template <typename AddInType, typename LabelSetType, typename SettingsType, typename BusDecoderType,
+          typename PropertySheetType, typename SampleType, typename MenuHandlesType,
+          qxMnemonicVariant variant>
+struct qxAnalysisAddInParts
+{
+    using AddIn = AddInType;
+    using LabelSet = LabelSetType;
+    using Settings = SettingsType;
+    using BusDecoder = BusDecoderType;
+    using PropertySheet = PropertySheetType;
+    using Sample = SampleType;
+    using MenuHandles = MenuHandlesType;
+    static constexpr qxMnemonicVariant kMnemonicVariant = variant;
+};
+
+// Where the decode driver finds its words: the instruction word, which the mnemonic decoder decodes,
+// is byte-swapped in little-endian mode and takes the image's words in a tracking pass; the pass
+// starts from the address in trackingStartWord and writes from firstTrackingLine on. Value is the
+// type of the driver's label reads and Cycle Type copies: uint32_t for form (b), int32_t for (a).
+template <typename Sample, typename DriverValue> struct qxDriverLayout
+{
+    using Value = DriverValue;
+    typename Sample::Word instructionWord;
+    typename Sample::Word trackingStartWord;
+    DWORD firstTrackingLine;
+};
+
 // Everything one add-in instance owns, made in this order and deleted in the reverse one.
-template <typename Parts> class qxAnalysisAddInContext
+template <typename Parts> class qxAnalysisAddInContext : public Parts::MenuHandles
 {
 public:
     explicit qxAnalysisAddInContext(typename Parts::AddIn* addIn) : displayName(Parts::kDisplayName)
@@ -70,6 +96,7 @@ public:
             std::make_unique<typename Parts::PropertySheet>(displayName, settings.get(), addIn, nullptr, 0);
         outputLine.Preallocate(512);
     }
+    ~qxAnalysisAddInContext() = default;
     qxAnalysisAddInContext(const qxAnalysisAddInContext&) = delete;
     qxAnalysisAddInContext& operator=(const qxAnalysisAddInContext&) = delete;
 
@@ -84,15 +111,15 @@ public:
     typename Parts::Sample sample;
     // The page a menu command chose last (-1 none); the property sheet opens on it.
     int lastMenuPage = -1;
-
-protected:
-    ~qxAnalysisAddInContext() = default;
 };
 
 template <typename Traits>
 class qxAnalysisInverseAssembler : public CqxAnalysisAddInBase2,
                                    public qxAnalysisAddInOutput<qxAnalysisInverseAssembler<Traits>>
 {
+    using ContextType = qxAnalysisAddInContext<Traits>;
+    using DriverValue = typename std::remove_cvref_t<decltype(Traits::kDriver)>::Value;
+
 public:
     using qxAnalysisAddInOutput<qxAnalysisInverseAssembler>::AppendOutput;
 
@@ -122,11 +149,11 @@ public:
 
     // The derived constructor's first step and its destructor's last: the parts are made with the
     // whole add-in object and may still call it while they are deleted.
-    void Initialize() { m_context = std::make_unique<typename Traits::Context>(&Self()); }
+    void Initialize() { m_context = std::make_unique<ContextType>(&Self()); }
     void DeleteContext() { m_context.reset(); }
     void DefineCycleTypeSymbols();
 
-    typename Traits::Context& Context() { return *m_context; }
+    ContextType& Context() { return *m_context; }
 
 protected:
     // Hooks for the derived class, which hides those it needs.
@@ -151,7 +178,7 @@ private:
     void DecodeInstructionRead();
     void TrackingPass();
 
-    std::unique_ptr<typename Traits::Context> m_context;
+    std::unique_ptr<ContextType> m_context;
 };
 
 template <typename Traits> bool qxAnalysisInverseAssembler<Traits>::OnConnect()
@@ -253,7 +280,7 @@ template <typename Traits> void qxAnalysisInverseAssembler<Traits>::DecodeState(
 template <typename Traits> void qxAnalysisInverseAssembler<Traits>::NoteExceptionVector()
 {
     const auto& settings = *m_context->settings;
-    typename Traits::DriverValue address = 0;
+    DriverValue address = 0;
     if (settings.GetExceptionDecoding() &&
         GetLabelValue32(m_context->labelSet->GetSoftwareAddressLabel(), address, 0, 0) &&
         qxInExceptionVectors(static_cast<uint32_t>(address), settings.GetExceptionPrefix()))
@@ -270,11 +297,9 @@ template <typename Traits> void qxAnalysisInverseAssembler<Traits>::DecodeInstru
         TrackingPass();
         return;
     }
+    const auto word = Traits::kDriver.instructionWord;
     if (settings.GetEndianMode() == 1)
-    {
-        for (auto word : Traits::kInstructionWords)
-            c.sample[word] = __builtin_bswap32(c.sample[word]);
-    }
+        c.sample[word] = __builtin_bswap32(c.sample[word]);
     DWORD options = 0;
     settings.GetSimplifiedMnemonics(options);
     c.mnemonicDecoder->DecodeInstruction(c.sample.Span(), options);
@@ -292,9 +317,9 @@ template <typename Traits> void qxAnalysisInverseAssembler<Traits>::TrackingPass
     qxAnalysisOpcodeSource& source = settings.GetOpcodeSource();
     const DWORD softwareAddress = labels.GetSoftwareAddressLabel();
     const DWORD cycleType = labels.GetCycleTypeLabel();
-    constexpr DWORD kLastLine = Traits::kFirstTrackingLine + 255;
-    uint32_t address = c.sample[Traits::kTrackingStartWord];
-    for (DWORD line = Traits::kFirstTrackingLine;; ++line)
+    constexpr DWORD kFirstLine = Traits::kDriver.firstTrackingLine, kLastLine = kFirstLine + 255;
+    uint32_t address = c.sample[Traits::kDriver.trackingStartWord];
+    for (DWORD line = kFirstLine;; ++line)
     {
         // Without the line there is nowhere to write this word or any after it.
         if (line > 0 && !AddLine())
@@ -303,7 +328,7 @@ template <typename Traits> void qxAnalysisInverseAssembler<Traits>::TrackingPass
         DWORD word = 0;
         if (source.GetOpcode(address, word) > 0)
         {
-            c.sample[Traits::kImageWord] = word;
+            c.sample[Traits::kDriver.instructionWord] = word;
             DWORD options = 0;
             settings.GetSimplifiedMnemonics(options);
             // Relative targets from the word's own image address, not the state's.
@@ -314,7 +339,7 @@ template <typename Traits> void qxAnalysisInverseAssembler<Traits>::TrackingPass
             WriteLine(line);
             SetLabelValue32(softwareAddress, static_cast<int32_t>(address), 0, line);
             // The decoder marks every word on line 0; each later line gets the marks so far.
-            typename Traits::DriverValue marks = 0;
+            DriverValue marks = 0;
             if (line > 0 && GetLabelValue32(cycleType, marks, 0, 0))
                 SetLabelValue32(cycleType, marks, 0, line);
         }
