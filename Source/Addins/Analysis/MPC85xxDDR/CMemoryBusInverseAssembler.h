@@ -45,15 +45,6 @@ struct qxDDRAddInTraits
         {u"Data Write", qxCycleBits(CYCLE_DATA, CYCLE_WRITE)},
     };
 
-    static constexpr qxSettingsSections::Writer<qxDDRProperties> kQueries[] = {
-        {u"GetAllSetup", &qxDDRProperties::WriteAllSetup},
-        {u"GetProperties", &qxDDRProperties::WriteAllSetup},
-        {u"GetDDRBusOptions", &qxDDRProperties::WriteDDRBusOptions},
-        {u"GetDecodingOptions", &qxDDRProperties::WriteDecodingOptions},
-        {u"GetOpcodeSource", &qxDDRProperties::WriteOpcodeSource},
-        {u"GetAddressConversionTool", &qxDDRProperties::WriteAddressConversionTool},
-    };
-
     // R_DATA_MS is a beat's first word, on line 0 (its second, R_DATA_LS, follows on line 1); a
     // tracking pass starts from the address in R_DATA_LS and keeps line 0 for the state's own
     // text. The driver reads and copies with form (b), always through IqxAnalysisSystem.

@@ -46,14 +46,6 @@ struct qxGPCMAddInTraits : qxAnalysisAddInParts<CLocalBusInverseAssembler, qxGPC
         {u"memory wait", qxCycleBits(GPCM_CYCLE_WAIT)},
     };
 
-    static constexpr qxSettingsSections::Writer<qxGPCMProperties> kQueries[] = {
-        {u"GetAllSetup", &qxGPCMProperties::WriteAllSetup},
-        {u"GetProperties", &qxGPCMProperties::WriteAllSetup},
-        {u"GetMemoryMap", &qxGPCMProperties::WriteMemoryMap},
-        {u"GetDecodingOptions", &qxGPCMProperties::WriteDecodingOptions},
-        {u"GetOpcodeSource", &qxGPCMProperties::WriteOpcodeSource},
-    };
-
     // One word a state, DATA: a tracking pass starts from the address it holds, puts the image's
     // words there and writes from line 0 on. The driver reads and copies with form (a), through
     // IqxAnalysisSystem2 when the host offers it.

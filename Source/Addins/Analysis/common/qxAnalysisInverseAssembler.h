@@ -4,8 +4,8 @@
 // instruction path and tracking pass. An add-in class derives from it and adds only its real
 // differences, as the hooks below.
 //
-// Traits: the types of qxAnalysisAddInParts; kDisplayName; the tables kMenuItems,
-// kCycleTypeSymbols and kQueries; kDriver, a qxDriverLayout.
+// Traits: the types of qxAnalysisAddInParts; kDisplayName; the tables kMenuItems and
+// kCycleTypeSymbols; kDriver, a qxDriverLayout. The queries are those of the settings' sections.
 #pragma once
 
 #include "qxAnalysisAddInOutput.h"
@@ -144,7 +144,7 @@ public:
     bool ProcessRequest(const CString&, const CString&) override { return false; }
     bool Query(const CString& queryName, CString& answer) override
     {
-        return qxSettingsSections::Query(*this, *m_context->settings, Traits::kQueries, queryName, answer);
+        return qxSettingsSections::Query(*this, *m_context->settings, queryName, answer);
     }
 
     // The derived constructor's first step and its destructor's last: the parts are made with the
