@@ -141,4 +141,24 @@ TEST(GPCMXml, MemoryMapDocuments)
     EXPECT_EQ(bad.host.messages,
               (std::vector<std::pair<DWORD, std::u16string>>{{1, u"XML string is not well formed."}}));
 }
+
+TEST(GPCMXmlValues, BeyondTheListAndInOtherForms)
+{
+    FakeHost host;
+    host.namedValues[u"GPCMMemoryWidth4"] = 7;
+    host.namedValues[u"GPCMMemoryWidth5"] = 1;
+    GPCMConnection c(host, true);
+    CString answer;
+    c.Object().Query(u"GetMemoryMap", answer);
+    const std::u16string text(answer.Str());
+    EXPECT_NE(text.find(u"<ChipSelect Number='4' BankEnabled='Off' MemWidth='32'/>"), std::u16string::npos);
+    EXPECT_NE(text.find(u"<ChipSelect Number='5' BankEnabled='Off' MemWidth='16'/>"), std::u16string::npos);
+
+    const std::u16string xml = u"<Properties><MemoryMap><ChipSelect Number='06' MemWidth='008'/>"
+                               u"</MemoryMap></Properties>";
+    LONG result = 0;
+    c.AddIn2()->SetProperties(&result, SysAllocStringLen(xml.data(), static_cast<UINT>(xml.size())));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(c.Object().Context().settings->GetMemWidth(6), 0u);
+}
 } // namespace
