@@ -435,9 +435,8 @@ TEST(DDRPersistence, NamedValuesInOrderAndForm)
 {
     FakeHost host;
     qxtest::OfferDDRLabels(host);
-    std::string log = "save\n";
+    auto prepare = [](DDRConnection& c)
     {
-        DDRConnection c(host);
         qxDDRProperties& s = *c.Object().Context().settings;
         s.SetEndianMode(1);
         s.SetBurstType(1);
@@ -470,16 +469,9 @@ TEST(DDRPersistence, NamedValuesInOrderAndForm)
             }
         }
         c.Object().SetInstanceName(u"DDR A");
-        const size_t from = host.calls.size();
-        LONG result = 0;
-        c.AddIn()->SaveSetup(&result);
-        log += qxtest::CallLog(host, from);
-    }
-    log += "restore\n";
-    const size_t from = host.calls.size();
-    DDRConnection restored(host, true);
-    log += qxtest::CallLog(host, from);
-    qxtest::ExpectSameAsFile(log, QX_SOURCE_DIR "/Tests/ddr/expected/named-values.txt");
+    };
+    qxtest::ExpectSameAsFile(qxtest::SaveThenRestoreLog<DDRConnection>(host, prepare),
+                             QX_SOURCE_DIR "/Tests/ddr/expected/named-values.txt");
 }
 
 TEST(DDRPersistence, RestoreDefaultsAndOlderSetups)

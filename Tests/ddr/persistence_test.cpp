@@ -321,9 +321,8 @@ TEST_F(DDRXml, ImageFileByXml)
     EXPECT_EQ(word, 0x7C0802A6u) << "mflr r0 at main";
 }
 
-// Values without a name of their own (restored as stored, or set beyond a list) write the list's
-// fallback name, and numbers read as numbers whatever their form.
-TEST(DDRXmlValues, BeyondTheListsAndInOtherForms)
+// Values without a name of their own, as a restore takes them, write the list's fallback name.
+TEST(DDRXmlValues, BeyondTheLists)
 {
     FakeHost host;
     host.namedValues[u"DDRBurstType"] = 5;
@@ -348,18 +347,19 @@ TEST(DDRXmlValues, BeyondTheListsAndInOtherForms)
           u"RegionType='Data'/>",
           u"<AddressConversionTool ACTChipSelect='A'/>", u"<EndianMode Endian='LittleEndian'/>"})
         EXPECT_NE(text.find(expected), std::u16string::npos) << Utf16ToUtf8(expected);
+}
 
-    const std::u16string xml = u"<Properties><DDRBusOptions><CASBurst CASLatency='020' BurstLength='+4'/>"
-                               u"<ChipSelect Number='02' RowBits='013' ColumnBits=' 9'/></DDRBusOptions>"
-                               u"<AddressConversionTool ACTChipSelect='02'/></Properties>";
-    LONG result = 0;
-    c.AddIn2()->SetProperties(&result, SysAllocStringLen(xml.data(), static_cast<UINT>(xml.size())));
-    EXPECT_EQ(result, 1);
-    const qxDDRProperties& s = *c.Object().Context().settings;
-    EXPECT_EQ(s.GetCASLatency(), 1u);
-    EXPECT_EQ(s.GetBurstLength(), 1u);
-    EXPECT_EQ(s.GetRowBits(2), 1u);
-    EXPECT_EQ(s.GetColumnBits(2), 1u);
-    EXPECT_EQ(s.GetACTChipSelect(), 4u) << "the tool's chip select compares as text";
+// Numbers read as numbers whatever their form; the tool's chip select compares as text.
+TEST_F(DDRXml, NumbersInOtherForms)
+{
+    EXPECT_EQ(Set(u"<Properties><DDRBusOptions><CASBurst CASLatency='020' BurstLength='+4'/>"
+                  u"<ChipSelect Number='02' RowBits='013' ColumnBits=' 9'/></DDRBusOptions>"
+                  u"<AddressConversionTool ACTChipSelect='02'/></Properties>"),
+              1);
+    EXPECT_EQ(Settings().GetCASLatency(), 1u);
+    EXPECT_EQ(Settings().GetBurstLength(), 1u);
+    EXPECT_EQ(Settings().GetRowBits(2), 1u);
+    EXPECT_EQ(Settings().GetColumnBits(2), 1u);
+    EXPECT_EQ(Settings().GetACTChipSelect(), 4u);
 }
 } // namespace

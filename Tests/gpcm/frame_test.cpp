@@ -172,9 +172,8 @@ TEST(GPCMPersistence, NamedValuesInOrderAndForm)
 {
     FakeHost host;
     qxtest::OfferGPCMLabels(host);
-    std::string log = "save\n";
+    auto prepare = [](GPCMConnection& c)
     {
-        GPCMConnection c(host);
         qxGPCMProperties& s = *c.Object().Context().settings;
         for (int8_t cs = 0; cs < 8; ++cs)
         {
@@ -188,15 +187,8 @@ TEST(GPCMPersistence, NamedValuesInOrderAndForm)
         s.SetSimplifiedMnemonics(0x11);
         s.SetExceptionDecoding(true, 0xFFF00000);
         c.Object().SetInstanceName(u"Local");
-        const size_t from = host.calls.size();
-        LONG result = 0;
-        c.AddIn()->SaveSetup(&result);
-        log += qxtest::CallLog(host, from);
-    }
-    log += "restore\n";
-    const size_t from = host.calls.size();
-    GPCMConnection restored(host, true);
-    log += qxtest::CallLog(host, from);
-    qxtest::ExpectSameAsFile(log, QX_SOURCE_DIR "/Tests/gpcm/expected/named-values.txt");
+    };
+    qxtest::ExpectSameAsFile(qxtest::SaveThenRestoreLog<GPCMConnection>(host, prepare),
+                             QX_SOURCE_DIR "/Tests/gpcm/expected/named-values.txt");
 }
 } // namespace

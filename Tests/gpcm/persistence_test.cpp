@@ -142,7 +142,8 @@ TEST(GPCMXml, MemoryMapDocuments)
               (std::vector<std::pair<DWORD, std::u16string>>{{1, u"XML string is not well formed."}}));
 }
 
-TEST(GPCMXmlValues, BeyondTheListAndInOtherForms)
+// A width without a name of its own, as a restore takes it, writes the last name.
+TEST(GPCMXmlValues, BeyondTheList)
 {
     FakeHost host;
     host.namedValues[u"GPCMMemoryWidth4"] = 7;
@@ -153,12 +154,14 @@ TEST(GPCMXmlValues, BeyondTheListAndInOtherForms)
     const std::u16string text(answer.Str());
     EXPECT_NE(text.find(u"<ChipSelect Number='4' BankEnabled='Off' MemWidth='32'/>"), std::u16string::npos);
     EXPECT_NE(text.find(u"<ChipSelect Number='5' BankEnabled='Off' MemWidth='16'/>"), std::u16string::npos);
+}
 
-    const std::u16string xml = u"<Properties><MemoryMap><ChipSelect Number='06' MemWidth='008'/>"
-                               u"</MemoryMap></Properties>";
-    LONG result = 0;
-    c.AddIn2()->SetProperties(&result, SysAllocStringLen(xml.data(), static_cast<UINT>(xml.size())));
-    EXPECT_EQ(result, 1);
-    EXPECT_EQ(c.Object().Context().settings->GetMemWidth(6), 0u);
+TEST(GPCMXmlValues, NumbersInOtherForms)
+{
+    Session s;
+    EXPECT_EQ(
+        s.Set(u"<Properties><MemoryMap><ChipSelect Number='06' MemWidth='008'/></MemoryMap></Properties>"),
+        1);
+    EXPECT_EQ(s.Settings().GetMemWidth(6), 0u);
 }
 } // namespace

@@ -35,6 +35,27 @@ inline std::string CallLog(const FakeHost& host, size_t from = 0)
     return log;
 }
 
+// The host calls of one SaveSetup and then of a ConnectAndRestore from what it saved, each part
+// after a line "save" or "restore". prepare(connection) sets the add-in up before it saves.
+template <typename Connection, typename Prepare>
+std::string SaveThenRestoreLog(FakeHost& host, Prepare prepare)
+{
+    std::string log = "save\n";
+    {
+        Connection connection(host);
+        prepare(connection);
+        const size_t from = host.calls.size();
+        LONG result = 0;
+        connection.AddIn()->SaveSetup(&result);
+        log += CallLog(host, from);
+    }
+    log += "restore\n";
+    const size_t from = host.calls.size();
+    Connection restored(host, true);
+    log += CallLog(host, from);
+    return log;
+}
+
 // Compares line by line, so that a failure names the first call that differs.
 inline void ExpectSameAsFile(const std::string& actual, const std::string& path)
 {

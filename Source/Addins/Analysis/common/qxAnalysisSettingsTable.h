@@ -395,6 +395,30 @@ template <typename S> size_t ElementEnd(std::span<const qxSetting<S>> rows, size
     return to;
 }
 
+enum class Element
+{
+    Group, // a repeated group
+    Own,   // the section element's own attributes
+    Child, // a child element that stands once
+};
+
+// The section's rows element by element, in order, while visit answers true.
+template <typename S, typename Visit> void ForEachElement(std::span<const qxSetting<S>> rows, Visit visit)
+{
+    for (size_t from = 0, to = 0; from < rows.size(); from = to)
+    {
+        to = ElementEnd(rows, from);
+        const qxSetting<S>& first = rows[from];
+        const Element element = first.repeat != qxRepeat::Once ? Element::Group
+                                : !first.xml.element           ? Element::Own
+                                                               : Element::Child;
+        if (element == Element::Child && first.xml.form == qxXmlForm::None)
+            continue;
+        if (!visit(element, rows.subspan(from, to - from)))
+            return;
+    }
+}
+
 // A repeated group's rows: the chip select's own and, after them, those of its regions.
 template <typename S> struct Group
 {
@@ -600,21 +624,17 @@ bool qxWriteSettingsSection(S& settings, const qxSettingsTable<S>& table, const 
     if (section.write)
         return section.write(settings, document);
     document.AddElement(section.name, nullptr);
-    const auto& rows = section.rows;
-    for (size_t from = 0, to = 0; from < rows.size(); from = to)
-    {
-        to = ElementEnd(rows, from);
-        const auto run = rows.subspan(from, to - from);
-        if (rows[from].repeat != qxRepeat::Once)
-            WriteGroup(document, table, settings, XmlGroup(run));
-        else if (!rows[from].xml.element)
-            WriteAttributes(document, settings, run, false, 0, 0);
-        else if (rows[from].xml.form != qxXmlForm::None)
-        {
-            document.AddChildElement(rows[from].xml.element, nullptr);
-            WriteAttributes(document, settings, run, true, 0, 0);
-        }
-    }
+    ForEachElement(section.rows,
+                   [&](Element element, std::span<const qxSetting<S>> rows)
+                   {
+                       if (element == Element::Group)
+                           WriteGroup(document, table, settings, XmlGroup(rows));
+                       else if (element == Element::Child)
+                           document.AddChildElement(rows.front().xml.element, nullptr);
+                       if (element != Element::Group)
+                           WriteAttributes(document, settings, rows, element == Element::Child, 0, 0);
+                       return true;
+                   });
     return true;
 }
 
@@ -627,23 +647,18 @@ bool qxReadSettingsSection(S& settings, const qxSettingsTable<S>& table, const q
     if (section.read)
         return section.read(settings, document);
     bool ok = true;
-    const auto& rows = section.rows;
-    for (size_t from = 0, to = 0; from < rows.size(); from = to)
-    {
-        to = ElementEnd(rows, from);
-        const auto run = rows.subspan(from, to - from);
-        if (rows[from].repeat != qxRepeat::Once)
-        {
-            bool ended = false;
-            ok = ReadGroup(document, table, settings, XmlGroup(run), ended) && ok;
-            if (ended)
-                return false;
-        }
-        else if (!rows[from].xml.element)
-            ReadAttributes(document, settings, run, 0, 0);
-        else if (rows[from].xml.form != qxXmlForm::None)
-            ReadChild(document, rows[from].xml.element,
-                      [&] { ReadAttributes(document, settings, run, 0, 0); });
-    }
+    ForEachElement(section.rows,
+                   [&](Element element, std::span<const qxSetting<S>> rows)
+                   {
+                       bool ended = false;
+                       if (element == Element::Group)
+                           ok = ReadGroup(document, table, settings, XmlGroup(rows), ended) && ok;
+                       else if (element == Element::Own)
+                           ReadAttributes(document, settings, rows, 0, 0);
+                       else
+                           ReadChild(document, rows.front().xml.element,
+                                     [&] { ReadAttributes(document, settings, rows, 0, 0); });
+                       return !ended;
+                   });
     return ok;
 }
