@@ -68,6 +68,6 @@ private:
     qxBusCycle DecodeBusCycle();
     // Every state is marked decoded, whatever path it took.
     void EndState() { Context().labelSet->SetDecoded(0); }
-    // The bus address carried from state to state starts again.
-    void OnRestored() { Context().busDecoder->CurrentBusAddress = 0; }
+    // The bus address carried from state to state.
+    void ResetBusState() { Context().busDecoder->CurrentBusAddress = 0; }
 };

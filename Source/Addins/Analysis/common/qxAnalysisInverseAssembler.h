@@ -149,22 +149,28 @@ public:
 
     // The derived constructor's first step and its destructor's last: the parts are made with the
     // whole add-in object and may still call it while they are deleted.
-    void Initialize() { m_context = std::make_unique<ContextType>(&Self()); }
+    void Initialize()
+    {
+        m_context = std::make_unique<ContextType>(&Self());
+        Self().ResetBusState();
+    }
     void DeleteContext() { m_context.reset(); }
     void DefineCycleTypeSymbols();
 
     ContextType& Context() { return *m_context; }
 
 protected:
-    // Hooks for the derived class, which hides those it needs.
+    // Hooks for the derived class, which hides those it needs; it always has its own
+    // qxBusCycle DecodeBusCycle(), the state's bus decode after the output line was emptied.
     // Before the Cycle Type symbols: symbols of other labels.
     void DefineOtherSymbols() {}
     // After line 0 of an instruction beat, with the beat's options word.
     void DecodeMoreWords(DWORD) {}
     // After every state, whatever path it took.
     void EndState() {}
-    // At the end of RestoreSetup.
-    void OnRestored() {}
+    // What the bus decoder keeps from state to state starts afresh: on a new instance and at the
+    // end of RestoreSetup.
+    void ResetBusState() {}
 
     void WriteLine(DWORD line)
     {
@@ -255,7 +261,7 @@ template <typename Traits> bool qxAnalysisInverseAssembler<Traits>::RestoreSetup
     }
     m_context->settings->RestoreSetup();
     m_context->labelSet->RestoreHandles();
-    Self().OnRestored();
+    Self().ResetBusState();
     return true;
 }
 
