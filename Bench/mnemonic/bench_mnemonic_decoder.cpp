@@ -17,15 +17,15 @@ namespace
 class BenchClient : public qxAnalysisMnemonicClient
 {
 public:
-    void SetOutputLength(const int32_t& mode, const int32_t& n) override { qxSetOutputLength(line, mode, n); }
-    void AppendOutput(const WCHAR* text, const int32_t& length) override { line.Append(text, length); }
-    void AppendOutputDecimal(const uint32_t& value) override { qxAppendOutputDecimal(line, value); }
-    void AppendOutputHex(const uint32_t& value) override { qxAppendOutputHex(line, value); }
-    void SetInstructionBranch(const int32_t&) override { ++marks; }
-    void SetInstructionCallReturn(const int32_t&) override { ++marks; }
-    void SetInstructionLoadStore(const int32_t&) override { ++marks; }
-    void SetInstructionOther(const int32_t&) override { ++marks; }
-    void SetDecoded(const int32_t&) override { ++marks; }
+    void SetOutputLength(int32_t mode, int32_t n) override { qxSetOutputLength(line, mode, n); }
+    void AppendOutput(const WCHAR* text, int32_t length) override { line.Append(text, length); }
+    void AppendOutputDecimal(uint32_t value) override { qxAppendOutputDecimal(line, value); }
+    void AppendOutputHex(uint32_t value) override { qxAppendOutputHex(line, value); }
+    void SetInstructionBranch(int32_t) override { ++marks; }
+    void SetInstructionCallReturn(int32_t) override { ++marks; }
+    void SetInstructionLoadStore(int32_t) override { ++marks; }
+    void SetInstructionOther(int32_t) override { ++marks; }
+    void SetDecoded(int32_t) override { ++marks; }
     bool ReadSoftwareAddress(uint32_t& value) override
     {
         value = softwareAddress += 8;

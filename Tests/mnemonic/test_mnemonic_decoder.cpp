@@ -1,6 +1,8 @@
 // The decoder's text, class marks and Software Address reads, word by word.
 #include "MnemonicCases.h"
 
+#include <qxAnalysisMnemonicPrinter.h>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -559,7 +561,7 @@ TEST(MnemonicDecoder, BranchTargetBase)
 TEST(MnemonicDecoder, OperandPatterns)
 {
     constexpr uint32_t kWord = 29u << 21 | 10u << 16 | 5u << 11 | 6u << 6 | 7u << 1;
-    using P = qxOperandPattern;
+    using P = qxMnemonic::Pattern;
     struct PatternCase
     {
         P pattern;
@@ -651,8 +653,10 @@ TEST(MnemonicDecoder, OperandPatterns)
         {
             FakeMnemonicClient client;
             client.softwareAddress = 0x1000;
-            qxAnalysisMnemonicDecoder decoder(client, variant);
-            decoder.FormatOperands(c.word, c.pattern, c.n, c.b);
+            qxMnemonic::Printer out(client, variant);
+            out.Begin(0, false, std::nullopt);
+            out.Operands(c.word, c.pattern, c.n, c.b);
+            out.Finish();
             const char* text =
                 variant == qxMnemonicVariant::LocalBus && c.localText ? c.localText : c.memoryText;
             EXPECT_EQ(client.Line(), std::string(18, ' ') + text)

@@ -21,7 +21,7 @@ void AppendBlanks(CString& line, int32_t count)
 
 } // namespace
 
-void qxSetOutputLength(CString& line, const int32_t& mode, const int32_t& n)
+void qxSetOutputLength(CString& line, int32_t mode, int32_t n)
 {
     const int32_t length = line.GetLength();
     if (mode == 0)
@@ -49,7 +49,7 @@ void qxSetOutputLength(CString& line, const int32_t& mode, const int32_t& n)
     }
 }
 
-void qxAppendOutputDecimal(CString& line, const uint32_t& value)
+void qxAppendOutputDecimal(CString& line, uint32_t value)
 {
     // Register numbers and most fields are below 100: no loop for them.
     if (value < 10)
@@ -78,15 +78,14 @@ void qxAppendOutputDecimal(CString& line, const uint32_t& value)
     line.Append(digits + pos, 11 - pos);
 }
 
-void qxAppendOutputHex(CString& line, const uint32_t& value)
+void qxAppendOutputHex(CString& line, uint32_t value)
 {
-    static constexpr WCHAR kDigits[] = u"0123456789abcdef";
     WCHAR digits[10];
     int pos = 10;
     uint32_t rest = value;
     do
     {
-        digits[--pos] = kDigits[rest & 0xF];
+        digits[--pos] = qxHexDigit(rest);
         rest >>= 4;
     } while (rest != 0);
     digits[--pos] = u'x';
