@@ -17,10 +17,7 @@ namespace
 class BenchClient : public qxAnalysisMnemonicClient
 {
 public:
-    void SetOutputLength(int32_t mode, int32_t n) override { qxSetOutputLength(line, mode, n); }
-    void AppendOutput(const WCHAR* text, int32_t length) override { line.Append(text, length); }
-    void AppendOutputDecimal(uint32_t value) override { qxAppendOutputDecimal(line, value); }
-    void AppendOutputHex(uint32_t value) override { qxAppendOutputHex(line, value); }
+    CString& OutputLine() override { return line; }
     void SetInstructionBranch(int32_t) override { ++marks; }
     void SetInstructionCallReturn(int32_t) override { ++marks; }
     void SetInstructionLoadStore(int32_t) override { ++marks; }
@@ -147,7 +144,7 @@ void BM_DecodeMixedCorpus(benchmark::State& state)
         for (uint32_t word : corpus)
         {
             client.line.Empty();
-            client.SetOutputLength(0, 5);
+            qxSetOutputLength(client.line, 0, 5);
             sample[2] = word;
             decoder.DecodeInstruction(sample, 0x1FF);
             benchmark::DoNotOptimize(client.line.GetString());

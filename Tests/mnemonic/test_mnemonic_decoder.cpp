@@ -654,7 +654,7 @@ TEST(MnemonicDecoder, OperandPatterns)
             FakeMnemonicClient client;
             client.softwareAddress = 0x1000;
             qxMnemonic::Printer out(client, variant);
-            out.Begin(0, false, std::nullopt);
+            out.Begin(0, false, false, 0);
             out.Operands(c.word, c.pattern, c.n, c.b);
             out.Finish();
             const char* text =

@@ -11,11 +11,12 @@
 template <typename Derived> class qxAnalysisAddInOutput : public qxAnalysisMnemonicClient
 {
 public:
-    void SetOutputLength(int32_t mode, int32_t n) override { qxSetOutputLength(Line(), mode, n); }
-    void AppendOutput(const WCHAR* text, int32_t length) override { Line().Append(text, length); }
+    CString& OutputLine() override { return Line(); }
+    void SetOutputLength(int32_t mode, int32_t n) { qxSetOutputLength(Line(), mode, n); }
+    void AppendOutput(const WCHAR* text, int32_t length) { Line().Append(text, length); }
     void AppendOutput(std::u16string_view text) { Line().Append(text.data(), static_cast<int>(text.size())); }
-    void AppendOutputDecimal(uint32_t value) override { qxAppendOutputDecimal(Line(), value); }
-    void AppendOutputHex(uint32_t value) override { qxAppendOutputHex(Line(), value); }
+    void AppendOutputDecimal(uint32_t value) { qxAppendOutputDecimal(Line(), value); }
+    void AppendOutputHex(uint32_t value) { qxAppendOutputHex(Line(), value); }
     // Hexadecimal digits with leading zeros after a prefix, without a formatting call.
     void AppendOutputDigits(std::u16string_view prefix, uint32_t value, int digits)
     {

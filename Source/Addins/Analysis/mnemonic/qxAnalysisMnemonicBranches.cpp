@@ -3,7 +3,7 @@
 
 #include <qxAnalysisUtilities.h>
 
-#include <span>
+#include <array>
 
 namespace qxMnemonic
 {
@@ -70,14 +70,30 @@ constexpr RegisterBranchRow kBcctrRows[] = {
     {20, 0, u"bctr", Pattern::None, u"bctrl", Pattern::None},
 };
 
-template <typename T> const T* FindCondition(std::span<const T> rows, uint32_t word)
+// The names exist only for BI 0 to 3: one byte per BO and BI there, the row of the name.
+constexpr uint8_t kNoName = 0xFF;
+
+template <typename T, size_t N> constexpr std::array<uint8_t, 32 * 4> IndexOf(const T (&rows)[N])
 {
-    const uint32_t bo = GetBitField(word, 25, 21);
+    std::array<uint8_t, 32 * 4> index{};
+    index.fill(kNoName);
+    for (size_t row = 0; row < N; ++row)
+        index[rows[row].bo * 4u + rows[row].bi] = static_cast<uint8_t>(row);
+    return index;
+}
+
+constexpr auto kBcIndex = IndexOf(kBcRows);
+constexpr auto kBclrIndex = IndexOf(kBclrRows);
+constexpr auto kBcctrIndex = IndexOf(kBcctrRows);
+
+template <typename T, size_t N>
+const T* FindCondition(const T (&rows)[N], const std::array<uint8_t, 32 * 4>& index, uint32_t word)
+{
     const uint32_t bi = GetBitField(word, 20, 16);
-    for (const T& row : rows)
-        if (row.bo == bo && row.bi == bi)
-            return &row;
-    return nullptr;
+    if (bi >= 4)
+        return nullptr;
+    const uint8_t row = index[GetBitField(word, 25, 21) * 4 + bi];
+    return row == kNoName ? nullptr : &rows[row];
 }
 
 } // namespace
@@ -85,7 +101,7 @@ template <typename T> const T* FindCondition(std::span<const T> rows, uint32_t w
 // bc, bcl, bca and bcla: a condition's name with the form's suffix, or the row's own text.
 void PrintBranchConditional(Printer& out, const Row& row, uint32_t word)
 {
-    const BcRow* name = out.IsGroupOn(SIMPLIFIED_BRANCH) ? FindCondition<BcRow>(kBcRows, word) : nullptr;
+    const BcRow* name = out.IsGroupOn(SIMPLIFIED_BRANCH) ? FindCondition(kBcRows, kBcIndex, word) : nullptr;
     if (!name)
         return out.Plain(row, word);
     out.Name(name->stem);
@@ -98,8 +114,8 @@ void PrintRegisterBranch(Printer& out, const Row& row, uint32_t word)
 {
     const RegisterBranchRow* name = nullptr;
     if (out.IsGroupOn(SIMPLIFIED_BRANCH))
-        name = TestBit(word, 10) ? FindCondition<RegisterBranchRow>(kBcctrRows, word)
-                                 : FindCondition<RegisterBranchRow>(kBclrRows, word);
+        name = TestBit(word, 10) ? FindCondition(kBcctrRows, kBcctrIndex, word)
+                                 : FindCondition(kBclrRows, kBclrIndex, word);
     if (!name)
         return out.Plain(row, word);
     const bool link = TestBit(word, 0);

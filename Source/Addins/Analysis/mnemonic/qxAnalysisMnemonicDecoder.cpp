@@ -138,10 +138,13 @@ constexpr RouteList kRouteList = []
 }();
 
 // What the interpreter reads for a word: the row's printing columns, or, for the entries past the
-// rows, "illegal opcode" under one route each.
+// rows, "illegal opcode" under one route each. The name is kept whole, so that it is copied in one
+// move.
+constexpr size_t kEntryName = 16;
+
 struct Entry
 {
-    const char16_t* name;
+    char16_t name[kEntryName];
     Handler handler;
     uint8_t nameLength;
     Pattern pattern;
@@ -179,32 +182,28 @@ constexpr void FillEntries(Dispatch& d)
     for (size_t r = 0; r < kRows.size(); ++r)
     {
         const Row& row = kRows[r];
-        if (row.name.size() > Printer::kNameCapacity - 1)
-            TableFault("a name longer than the printer holds");
-        d.entries[r] = {row.name.data(),
-                        row.handler,
-                        static_cast<uint8_t>(row.name.size()),
-                        row.pattern,
-                        row.rc,
-                        row.check,
-                        row.route.instructionClass,
-                        routes.IndexOf(row.route),
-                        !row.simplified.name.empty(),
-                        false,
-                        static_cast<uint16_t>(r)};
+        if (row.name.size() > kEntryName)
+            TableFault("a name longer than an entry holds");
+        Entry& entry = d.entries[r];
+        std::copy(row.name.begin(), row.name.end(), entry.name);
+        entry.handler = row.handler;
+        entry.nameLength = static_cast<uint8_t>(row.name.size());
+        entry.pattern = row.pattern;
+        entry.rc = row.rc;
+        entry.check = row.check;
+        entry.instructionClass = row.route.instructionClass;
+        entry.route = routes.IndexOf(row.route);
+        entry.simplified = !row.simplified.name.empty();
+        entry.row = static_cast<uint16_t>(r);
     }
     for (size_t i = 0; i < routes.count; ++i)
-        d.entries[kRows.size() + i] = {nullptr,
-                                       nullptr,
-                                       0,
-                                       Pattern::None,
-                                       Rc::NotLooked,
-                                       Check::None,
-                                       routes.routes[i].instructionClass,
-                                       static_cast<uint8_t>(i),
-                                       false,
-                                       true,
-                                       0};
+    {
+        Entry& entry = d.entries[kRows.size() + i];
+        entry.pattern = Pattern::None;
+        entry.instructionClass = routes.routes[i].instructionClass;
+        entry.route = static_cast<uint8_t>(i);
+        entry.illegal = true;
+    }
 }
 
 // Each primary's slots, all on the dispatcher's illegal path to begin with.
@@ -355,9 +354,9 @@ void Print(Printer& out, const Entry& entry, uint32_t word)
         if (entry.handler)
             return entry.handler(out, row, word);
     }
-    out.Name({entry.name, entry.nameLength});
-    if (entry.rc == Rc::Record && TestBit(word, 0))
-        out.Name(u".");
+    out.Name(entry.name, entry.nameLength);
+    // A record form's "." by Rc, without a branch on the bit.
+    out.Dot(entry.rc == Rc::Record && TestBit(word, 0));
     if (entry.pattern != Pattern::None)
         out.Operands(word, entry.pattern);
 }
@@ -373,8 +372,19 @@ qxAnalysisMnemonicDecoder::qxAnalysisMnemonicDecoder(qxAnalysisMnemonicClient& c
 
 qxAnalysisMnemonicDecoder::~qxAnalysisMnemonicDecoder() = default;
 
+void qxAnalysisMnemonicDecoder::DecodeInstruction(std::span<const uint32_t> sample, uint32_t options)
+{
+    Decode(sample, options, false, 0);
+}
+
 void qxAnalysisMnemonicDecoder::DecodeInstruction(std::span<const uint32_t> sample, uint32_t options,
                                                   std::optional<uint32_t> base)
+{
+    Decode(sample, options, base.has_value(), base.value_or(0));
+}
+
+void qxAnalysisMnemonicDecoder::Decode(std::span<const uint32_t> sample, uint32_t options, bool hasBase,
+                                       uint32_t base)
 {
     qxAnalysisMnemonicDecoderImpl& impl = *m_impl;
     const bool secondWord = impl.variant == qxMnemonicVariant::MemoryBus && impl.client->IsSecondWord();
@@ -386,7 +396,7 @@ void qxAnalysisMnemonicDecoder::DecodeInstruction(std::span<const uint32_t> samp
     const uint32_t word = index < sample.size() ? sample[index] : 0;
 
     const qxMnemonic::Entry& entry = qxMnemonic::EntryOf(word);
-    impl.printer.Begin(options, secondWord, base);
+    impl.printer.Begin(options, secondWord, hasBase, base);
     qxMnemonic::Print(impl.printer, entry, word);
     impl.printer.Finish();
 

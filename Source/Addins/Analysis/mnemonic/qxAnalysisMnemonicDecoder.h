@@ -50,8 +50,8 @@ public:
     // base: the address of the word when the caller knows it better than the state's Software
     // Address, as on tracking-pass lines, where the word comes from the image at that address. With a
     // base, relative targets use it as given and the Software Address is never read.
-    void DecodeInstruction(std::span<const uint32_t> sample, uint32_t options,
-                           std::optional<uint32_t> base = std::nullopt);
+    void DecodeInstruction(std::span<const uint32_t> sample, uint32_t options);
+    void DecodeInstruction(std::span<const uint32_t> sample, uint32_t options, std::optional<uint32_t> base);
 
     // The route a word takes, for callers that want to know it without decoding: the name of its
     // handler ("illegal" for the dispatcher's own illegal paths) and the class it is marked with.
@@ -63,5 +63,9 @@ public:
     static Route RouteOf(uint32_t word);
 
 private:
+    // The base apart from its flag: an optional passed by value is built in memory a byte at a time
+    // and read back whole, which stalls the call on every word.
+    void Decode(std::span<const uint32_t> sample, uint32_t options, bool hasBase, uint32_t base);
+
     std::unique_ptr<qxAnalysisMnemonicDecoderImpl> m_impl;
 };

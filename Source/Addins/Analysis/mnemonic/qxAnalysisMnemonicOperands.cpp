@@ -1,13 +1,14 @@
 // Operand layouts and the assembly of one word's line.
 #include "qxAnalysisMnemonicPrinter.h"
 
-#include "qxAnalysisOutputLine.h"
-
 #include <qxAnalysisUtilities.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstring>
+#include <utility>
 
 namespace qxMnemonic
 {
@@ -51,9 +52,18 @@ struct Piece
 {
     Literal text;
     Value value = Value::None;
-    int8_t high = 0;
     int8_t low = 0;
     uint8_t scale = 1;
+    uint32_t mask = 0; // of the field bits high..low, once shifted down
+
+    constexpr Piece() = default;
+    constexpr Piece(Literal literal, Value kind = Value::None, int8_t high = 0, int8_t lowBit = 0,
+                    uint8_t factor = 1)
+        : text(literal), value(kind), low(lowBit), scale(factor),
+          mask(high >= lowBit ? 0xFFFFFFFFu >> (31 - (high - lowBit)) : 0)
+    {
+    }
+    uint32_t Field(uint32_t word) const { return (word >> low) & mask; }
 };
 
 struct PatternDef
@@ -174,6 +184,57 @@ constexpr auto kPatterns = []
     return t;
 }();
 
+// The places a value prints at most, and those it writes, spare ones included.
+struct ValueSize
+{
+    int printed;
+    int written;
+};
+
+constexpr ValueSize SizeOf(const Piece& piece)
+{
+    int decimal = 1;
+    for (uint32_t rest = piece.mask; rest >= 10; rest /= 10)
+        ++decimal;
+    switch (piece.value)
+    {
+    case Value::None:
+        return {0, 0};
+    case Value::Dec:
+        return {decimal, decimal < 2 ? 2 : decimal};
+    case Value::Spr:
+        return {4, 4};
+    case Value::Sh6:
+    case Value::Mb6:
+        return {2, 2};
+    case Value::Fxm:
+        return {8, 8};
+    case Value::Ct:
+        return {12, 12}; // its own literal, then a number in either form
+    default:
+        return {10, 10}; // "0x" and eight digits
+    }
+}
+
+// The most places a pattern writes: what the printer's room must hold after the operand column.
+constexpr int kLongestOperands = []
+{
+    int most = 0;
+    for (const PatternDef& def : kPatterns)
+    {
+        int at = 0;
+        for (uint8_t i = 0; i < def.count; ++i)
+        {
+            const Piece& piece = def.pieces[i];
+            most = std::max(most, at + static_cast<int>(std::size(piece.text.chars)));
+            at += piece.text.length;
+            most = std::max(most, at + SizeOf(piece).written);
+            at += SizeOf(piece).printed;
+        }
+    }
+    return most;
+}();
+
 // A pattern's text, written into the printer's operand buffer: at most five pieces of a short literal
 // and one number each.
 struct OperandText
@@ -195,11 +256,11 @@ struct OperandText
         if (value < 100)
         {
             const uint32_t tens = value / 10;
-            const char16_t ones = static_cast<char16_t>(u'0' + value % 10);
-            const bool two = tens != 0;
-            chars[length] = two ? static_cast<char16_t>(u'0' + tens) : ones;
-            chars[length + 1] = ones;
-            length += two ? 2 : 1;
+            const uint32_t ones = value % 10;
+            const uint32_t two = tens != 0;
+            chars[length] = static_cast<char16_t>(u'0' + ones + two * (tens - ones));
+            chars[length + 1] = static_cast<char16_t>(u'0' + ones);
+            length += 1 + static_cast<int32_t>(two);
             return;
         }
         if (static_cast<int32_t>(value) < 0)
@@ -224,9 +285,26 @@ struct OperandText
         chars[length] = u'0';
         chars[length + 1] = u'x';
         const int digits = value == 0 ? 1 : (std::bit_width(value) + 3) / 4;
-        char16_t* out = chars + length + 2;
-        for (int i = 0; i < 8; ++i)
-            out[i] = qxHexDigit(value >> ((4 * (digits - 1 - i)) & 31));
+        // The digits to print first, then one nibble a byte, most significant first, then the
+        // characters of all eight at once.
+        const uint64_t shifted = uint64_t{value} << (32 - 4 * digits);
+        uint64_t nibbles = shifted & 0xFFFFFFFFu;
+        nibbles = (nibbles | nibbles << 16) & 0x0000FFFF0000FFFFull;
+        nibbles = (nibbles | nibbles << 8) & 0x00FF00FF00FF00FFull;
+        nibbles = (nibbles | nibbles << 4) & 0x0F0F0F0F0F0F0F0Full;
+        nibbles = __builtin_bswap64(nibbles);
+        const uint64_t letters = ((nibbles + 0x0606060606060606ull) >> 4) & 0x0101010101010101ull;
+        const uint64_t text = nibbles + 0x3030303030303030ull + letters * ('a' - '0' - 10);
+        // Each byte into a 16-bit character, four at a time.
+        auto widen = [](uint64_t bytes)
+        {
+            bytes = (bytes | bytes << 16) & 0x0000FFFF0000FFFFull;
+            return (bytes | bytes << 8) & 0x00FF00FF00FF00FFull;
+        };
+        const uint64_t first = widen(text & 0xFFFFFFFFu);
+        const uint64_t second = widen(text >> 32);
+        std::memcpy(chars + length + 2, &first, sizeof first);
+        std::memcpy(chars + length + 6, &second, sizeof second);
         length += 2 + digits;
     }
 };
@@ -242,9 +320,7 @@ uint32_t BranchDisplacement(uint32_t word)
 
 } // namespace
 
-static_assert(Printer::kOperandCapacity >= 5 * (6 + 11) + 8 + 8,
-              "five pieces of the longest literal and number, the FXM digits, and the spare places that a "
-              "whole literal's move and a hexadecimal number write");
+static_assert(Printer::kOperandCapacity >= kLongestOperands, "the printer's room after the operand column");
 
 uint32_t Printer::BranchTarget(uint32_t word)
 {
@@ -252,8 +328,8 @@ uint32_t Printer::BranchTarget(uint32_t word)
     if (TestBit(word, 1)) // absolute
         return displacement;
     uint32_t base = 0;
-    if (m_base)
-        base = *m_base;
+    if (m_hasBase)
+        base = m_base;
     else
     {
         // A failed read leaves no trace of garbage: the base is then 0.
@@ -267,7 +343,12 @@ uint32_t Printer::BranchTarget(uint32_t word)
 
 void Printer::Operands(uint32_t word, Pattern pattern, uint32_t n, uint32_t b)
 {
-    OperandText text{m_operands};
+    // The name's moves write past its end: the blanks up to the column are written again, whole.
+    if (m_length <= OperandColumn)
+        std::memcpy(m_text + m_length, kRoomBlanks, OperandColumn * sizeof(char16_t));
+    // The operands start at the column: a line that reached past it is cut there, name and all.
+    m_length = OperandColumn;
+    OperandText text{m_text + m_length};
     const PatternDef& def = kPatterns[static_cast<size_t>(pattern)];
     for (uint8_t i = 0; i < def.count; ++i)
     {
@@ -276,7 +357,7 @@ void Printer::Operands(uint32_t word, Pattern pattern, uint32_t n, uint32_t b)
         // Register and number fields are most pieces: test for them before the general switch.
         if (piece.value == Value::Dec)
         {
-            text.PutDecimal(GetBitField(word, piece.high, piece.low));
+            text.PutDecimal(piece.Field(word));
             continue;
         }
         switch (piece.value)
@@ -284,13 +365,13 @@ void Printer::Operands(uint32_t word, Pattern pattern, uint32_t n, uint32_t b)
         case Value::None:
             break;
         case Value::Dec:
-            text.PutDecimal(GetBitField(word, piece.high, piece.low));
+            text.PutDecimal(piece.Field(word));
             break;
         case Value::Hex:
-            text.PutHex(GetBitField(word, piece.high, piece.low));
+            text.PutHex(piece.Field(word));
             break;
         case Value::HexScaled:
-            text.PutHex(GetBitField(word, piece.high, piece.low) * piece.scale);
+            text.PutHex(piece.Field(word) * piece.scale);
             break;
         case Value::Spr:
             text.PutDecimal(GetBitField(word, 15, 11) * 32 + GetBitField(word, 20, 16));
@@ -331,7 +412,33 @@ void Printer::Operands(uint32_t word, Pattern pattern, uint32_t n, uint32_t b)
             break;
         }
     }
-    m_operandLength = text.length;
+    m_length += text.length;
+}
+
+// Names are short (see kNameCapacity): two overlapping moves copy one, whatever its length.
+void Printer::Name(std::u16string_view text)
+{
+    const char16_t* from = text.data();
+    char16_t* to = m_text + m_length;
+    const size_t n = text.size();
+    assert(n <= 16);
+    if (n >= 8)
+    {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + n - 8, from + n - 8, 16);
+    }
+    else if (n >= 4)
+    {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 4, from + n - 4, 8);
+    }
+    else if (n > 0)
+    {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+    m_length += static_cast<int32_t>(n);
 }
 
 void Printer::Plain(const Row& row, uint32_t word)
@@ -341,15 +448,6 @@ void Printer::Plain(const Row& row, uint32_t word)
         Name(u".");
     if (row.pattern != Pattern::None)
         Operands(word, row.pattern);
-}
-
-void Printer::Finish()
-{
-    m_client->AppendOutput(m_name, m_nameLength);
-    if (m_operandLength < 0)
-        return;
-    m_client->SetOutputLength(0, OperandColumn);
-    m_client->AppendOutput(m_operands, m_operandLength);
 }
 
 } // namespace qxMnemonic

@@ -1,11 +1,11 @@
-// One word's line as the decoder builds it: the mnemonic and the operand text are put together here
-// and handed to the client when the word is done. Inside the decoder only.
+// One word's text as the decoder writes it onto the client's output line: the mnemonic, the fill to
+// the operand column and the operands. Inside the decoder only.
 #pragma once
 
 #include "qxAnalysisMnemonicRows.h"
 
 #include <cstdint>
-#include <optional>
+#include <cstring>
 #include <string_view>
 
 namespace qxMnemonic
@@ -16,7 +16,7 @@ class Printer
 public:
     static constexpr int32_t OperandColumn = 18;
     static constexpr int kNameCapacity = 24;
-    static constexpr int kOperandCapacity = 112;
+    static constexpr int kOperandCapacity = 40;
 
     Printer(qxAnalysisMnemonicClient& client, qxMnemonicVariant variant)
         : m_client(&client), m_variant(variant)
@@ -25,24 +25,36 @@ public:
 
     // Starts a word: the options of this call, which half of a memory-bus beat it is, and the base
     // the caller supplied, if any.
-    void Begin(uint32_t options, bool secondWord, std::optional<uint32_t> base)
+    void Begin(uint32_t options, bool secondWord, bool hasBase, uint32_t base)
     {
         m_options = options;
         m_secondWord = secondWord;
+        m_hasBase = hasBase;
         m_base = base;
-        m_nameLength = 0;
-        m_operandLength = -1;
+        m_line = &m_client->OutputLine();
+        m_length = m_line->GetLength();
+        // The text is written in place, in room appended for the longest; Finish sets the line's
+        // length.
+        m_line->Append(kRoomBlanks, kRoom);
+        m_text = m_line->GetBuffer();
     }
-    // Hands the line to the client: the mnemonic, then, when there are operands, the fill to the
-    // operand column and the operands.
-    void Finish();
+    void Finish() { m_line->ReleaseBuffer(m_length); }
 
-    void Name(std::u16string_view text)
+    void Name(std::u16string_view text);
+    // A name kept whole in a buffer of N characters.
+    template <size_t N> void Name(const char16_t (&name)[N], uint8_t length)
     {
-        for (char16_t c : text)
-            m_name[m_nameLength++] = c; // names are short; see kNameCapacity
+        static_assert(N <= kNameCapacity);
+        std::memcpy(m_text + m_length, name, sizeof name);
+        m_length += length;
+    }
+    void Dot(bool record)
+    {
+        m_text[m_length] = u'.';
+        m_length += record ? 1 : 0;
     }
     void Illegal() { Name(u"illegal opcode"); }
+    // Moves to the operand column and prints the operands; the name is complete by then.
     // n and b: the computed values of rA_rS_n and rA_rS_n_b; every other pattern reads only the word.
     void Operands(uint32_t word, Pattern pattern, uint32_t n = 0, uint32_t b = 0);
     // The row's own text: its name, "." for a record form with Rc set, its operands.
@@ -55,18 +67,32 @@ public:
     }
     qxMnemonicVariant Variant() const { return m_variant; }
 
-private:
+    // The target of a b or bc form: absolute, or from the caller's base or the Software Address.
     uint32_t BranchTarget(uint32_t word);
 
+private:
     qxAnalysisMnemonicClient* m_client;
     qxMnemonicVariant m_variant;
     uint32_t m_options = 0;
     bool m_secondWord = false;
-    std::optional<uint32_t> m_base;
-    int32_t m_nameLength = 0;
-    int32_t m_operandLength = -1; // -1: no operands
-    char16_t m_name[kNameCapacity];
-    char16_t m_operands[kOperandCapacity];
+    bool m_hasBase = false;
+    uint32_t m_base = 0;
+    CString* m_line = nullptr;
+    // The line's characters while the word is written: the name, the blanks to the operand column and
+    // the operands go straight into it. Pieces are written in moves of a fixed size and only their
+    // length kept, so the room, appended whole (a few moves rather than a call), goes past the
+    // longest text: the name's moves from where the line ended, the blanks' from before the column,
+    // the operands' from the column.
+    static constexpr int32_t kRoom = kNameCapacity + OperandColumn + kOperandCapacity;
+    static_assert(kRoom >= 2 * OperandColumn && kRoom >= OperandColumn + kOperandCapacity);
+    static constexpr WCHAR kRoomBlanks[kRoom] = {
+        u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ',
+        u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ',
+        u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ',
+        u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ',
+        u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' '};
+    WCHAR* m_text = nullptr;
+    int32_t m_length = 0;
 };
 
 // The rows whose forms need more than a name and a pattern.

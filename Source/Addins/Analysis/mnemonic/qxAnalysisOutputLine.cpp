@@ -5,18 +5,14 @@ namespace
 
 void AppendBlanks(CString& line, int32_t count)
 {
-    // The column fill runs for nearly every decoded word and is short. Runs of a fixed length copy
-    // without a call; a copy of varying length would call into the C library.
+    // The column fill runs for nearly every decoded word and is short. Runs of a fixed length, then a
+    // cut back: a copy of fixed length is a few moves, where one of varying length would be a call or
+    // a string instruction.
     static constexpr WCHAR kBlanks[8] = {u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' '};
-    for (; count >= 8; count -= 8)
+    const int32_t length = line.GetLength() + count;
+    for (; count > 0; count -= 8)
         line.Append(kBlanks, 8);
-    if (count >= 4)
-    {
-        line.Append(kBlanks, 4);
-        count -= 4;
-    }
-    for (; count > 0; --count)
-        line.AppendChar(u' ');
+    line.Truncate(length);
 }
 
 } // namespace
