@@ -32,6 +32,43 @@ TEST(MnemonicDecoder, ColumnAndPlainForms)
     EXPECT_EQ(client.Line(), "0123456789abcdefmf r3");
 }
 
+// The decoder writes a word's text in place after whatever the line holds: a line at or past the
+// operand column is cut there before the operands, and a word without operands only appends.
+TEST(MnemonicDecoder, LinesAtAndPastTheOperandColumn)
+{
+    struct Word
+    {
+        uint32_t word;
+        std::string mnemonic;
+        std::string operands; // empty: none
+    } words[] = {
+        {X(4, 3, 4, 5, 0) | 527, "brinc", " r3, r4, r5"},
+        {0x44000002, "sc", ""},
+        {0x00000000, "illegal opcode", ""},
+        {X(31, 3, 4, 5, 266, 1), "add.", " r3, r4, r5"},
+    };
+    for (size_t prefix : {0u, 12u, 13u, 17u, 18u, 19u, 40u, 300u})
+        for (const Word& w : words)
+        {
+            std::string before;
+            for (size_t i = 0; i < prefix; ++i)
+                before += static_cast<char>('a' + i % 26);
+            FakeMnemonicClient client;
+            for (char c : before)
+                client.line.AppendChar(static_cast<WCHAR>(c));
+            const std::array<uint32_t, 6> sample{0, 0, w.word, 0, 0, 0};
+            qxAnalysisMnemonicDecoder decoder(client, qxMnemonicVariant::MemoryBus);
+            decoder.DecodeInstruction(sample, 0);
+            std::string expected = before + w.mnemonic;
+            if (!w.operands.empty())
+            {
+                expected.resize(18, ' ');
+                expected += w.operands;
+            }
+            EXPECT_EQ(client.Line(), expected) << "prefix " << prefix << ", " << w.mnemonic;
+        }
+}
+
 TEST(MnemonicDecoder, DispatcherIllegalPathsAreOther)
 {
     for (uint32_t primary : {0u, 1u, 5u, 6u, 56u, 57u, 60u, 61u})
