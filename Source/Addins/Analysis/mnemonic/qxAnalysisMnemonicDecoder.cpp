@@ -105,35 +105,44 @@ constexpr size_t kSlotCount = []
     return count;
 }();
 
-// The routes in order of first use, "illegal" (the dispatcher's) first.
+// The routes in order of first use, "illegal" (the dispatcher's) first. Rows name their route by
+// its object, so that finding one is a comparison of addresses; two objects of one name are a fault.
+inline constexpr Route kIllegal{"illegal", InstructionClass::Other};
 constexpr size_t kMaxRoutes = 128;
 struct RouteList
 {
-    std::array<Route, kMaxRoutes> routes{};
+    std::array<const Route*, kMaxRoutes> routes{};
     size_t count = 0;
 
-    constexpr uint8_t IndexOf(const Route& route)
+    constexpr uint8_t IndexOf(const Route* route) const
     {
         for (size_t i = 0; i < count; ++i)
-            if (routes[i].name == route.name)
-            {
-                if (routes[i].instructionClass != route.instructionClass)
-                    TableFault("one route, two classes");
+            if (routes[i] == route)
                 return static_cast<uint8_t>(i);
-            }
+        TableFault("a route not in the list");
+        return 0;
+    }
+    constexpr void Add(const Route* route)
+    {
+        for (size_t i = 0; i < count; ++i)
+            if (routes[i] == route)
+                return;
         if (count == kMaxRoutes)
             TableFault("more routes than kMaxRoutes");
-        routes[count] = route;
-        return static_cast<uint8_t>(count++);
+        routes[count++] = route;
     }
 };
 
 constexpr RouteList kRouteList = []
 {
     RouteList list;
-    list.IndexOf({"illegal", InstructionClass::Other});
+    list.Add(&kIllegal);
     for (const Row& row : kRows)
-        list.IndexOf(row.route);
+        list.Add(row.route);
+    for (size_t i = 0; i < list.count; ++i)
+        for (size_t j = i + 1; j < list.count; ++j)
+            if (list.routes[i]->name == list.routes[j]->name)
+                TableFault("two routes of one name");
     return list;
 }();
 
@@ -178,7 +187,7 @@ struct Dispatch
 // The entries: one per row, then "illegal opcode" under each route.
 constexpr void FillEntries(Dispatch& d)
 {
-    RouteList routes = kRouteList;
+    const RouteList& routes = kRouteList;
     for (size_t r = 0; r < kRows.size(); ++r)
     {
         const Row& row = kRows[r];
@@ -191,7 +200,7 @@ constexpr void FillEntries(Dispatch& d)
         entry.pattern = row.pattern;
         entry.rc = row.rc;
         entry.check = row.check;
-        entry.instructionClass = row.route.instructionClass;
+        entry.instructionClass = row.route->instructionClass;
         entry.route = routes.IndexOf(row.route);
         entry.simplified = !row.simplified.name.empty();
         entry.row = static_cast<uint16_t>(r);
@@ -200,7 +209,7 @@ constexpr void FillEntries(Dispatch& d)
     {
         Entry& entry = d.entries[kRows.size() + i];
         entry.pattern = Pattern::None;
-        entry.instructionClass = routes.routes[i].instructionClass;
+        entry.instructionClass = routes.routes[i]->instructionClass;
         entry.route = static_cast<uint8_t>(i);
         entry.illegal = true;
     }
@@ -257,6 +266,8 @@ constexpr void FillGroups(Dispatch& d, const std::array<bool, kSlotCount>& claim
         if (groupMask == kNoGroups)
             continue;
         const Level1& level = d.primary[primary];
+        if (level.mask == 0)
+            continue;                            // one slot, claimed or the dispatcher's
         std::array<uint16_t, 2048> groupEntry{}; // 0: no route covers the group
         for (uint32_t value = 0; value <= level.mask; ++value)
         {
@@ -414,5 +425,5 @@ void qxAnalysisMnemonicDecoder::Decode(std::span<const uint32_t> sample, uint32_
 qxAnalysisMnemonicDecoder::Route qxAnalysisMnemonicDecoder::RouteOf(uint32_t word)
 {
     const qxMnemonic::Entry& entry = qxMnemonic::EntryOf(word);
-    return {qxMnemonic::kRouteList.routes[entry.route].name, entry.instructionClass};
+    return {qxMnemonic::kRouteList.routes[entry.route]->name, entry.instructionClass};
 }

@@ -32,7 +32,8 @@ inline constexpr Route kStoreStringImmediate{"DecodeStoreStringImmediate", Instr
 inline constexpr Route kStoreByteIndexed{"DecodeStoreByteIndexed", InstructionClass::LoadStore};
 
 // Opcodes 58 and 62 by bits 3..0: the operation in bits 3..1, update in bit 0.
-constexpr Row De(unsigned primary, unsigned value, std::u16string_view name, Pattern pattern, Route route)
+constexpr Row De(unsigned primary, unsigned value, std::u16string_view name, Pattern pattern,
+                 const Route& route)
 {
     return Field(primary, value, 0xF, name, pattern, route);
 }

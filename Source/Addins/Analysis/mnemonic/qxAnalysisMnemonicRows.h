@@ -152,7 +152,7 @@ struct Row
     uint16_t mask;
     std::u16string_view name; // the name printed, Rc's "." aside
     Pattern pattern;
-    Route route;
+    const Route* route; // one object per route: rows of a route point to the same one
     Rc rc = Rc::NotLooked;
     Check check = Check::None;
     Simplified simplified = {};
@@ -186,17 +186,17 @@ constexpr uint64_t Bit(unsigned primary)
 }
 
 // A whole primary opcode.
-constexpr Row Primary(unsigned primary, std::u16string_view name, Pattern pattern, Route route,
+constexpr Row Primary(unsigned primary, std::u16string_view name, Pattern pattern, const Route& route,
                       Rc rc = Rc::NotLooked)
 {
-    return {Bit(primary), 0, 0, name, pattern, route, rc};
+    return {Bit(primary), 0, 0, name, pattern, &route, rc};
 }
 
 // A value of a primary's extended field under a mask.
 constexpr Row Field(unsigned primary, unsigned value, unsigned mask, std::u16string_view name,
-                    Pattern pattern, Route route)
+                    Pattern pattern, const Route& route)
 {
-    return {Bit(primary), static_cast<uint16_t>(value), static_cast<uint16_t>(mask), name, pattern, route};
+    return {Bit(primary), static_cast<uint16_t>(value), static_cast<uint16_t>(mask), name, pattern, &route};
 }
 
 // All ten bits of an extended opcode (bits 10..1) looked at.
@@ -205,8 +205,8 @@ inline constexpr unsigned kWholeXo = 0x3FF;
 inline constexpr unsigned kLowXo = 0xFF;
 
 // An extended opcode of bits 10..1 under a mask of its bits, with what bit 0 does.
-constexpr Row Xo(uint64_t primaries, unsigned xo, std::u16string_view name, Pattern pattern, Route route,
-                 Rc rc = Rc::NotLooked, unsigned xoMask = kWholeXo)
+constexpr Row Xo(uint64_t primaries, unsigned xo, std::u16string_view name, Pattern pattern,
+                 const Route& route, Rc rc = Rc::NotLooked, unsigned xoMask = kWholeXo)
 {
     const bool rcClaimed = rc == Rc::Clear || rc == Rc::Set;
     return {primaries,
@@ -214,15 +214,15 @@ constexpr Row Xo(uint64_t primaries, unsigned xo, std::u16string_view name, Patt
             static_cast<uint16_t>(xoMask << 1 | (rcClaimed ? 1 : 0)),
             name,
             pattern,
-            route,
+            &route,
             rc};
 }
 
 // An opcode-4 extended opcode, bits 10..0.
-constexpr Row Vector(unsigned xo, std::u16string_view name, Pattern pattern, Route route,
+constexpr Row Vector(unsigned xo, std::u16string_view name, Pattern pattern, const Route& route,
                      Check check = Check::None)
 {
-    return {Bit(4), static_cast<uint16_t>(xo), 0x7FF, name, pattern, route, Rc::NotLooked, check};
+    return {Bit(4), static_cast<uint16_t>(xo), 0x7FF, name, pattern, &route, Rc::NotLooked, check};
 }
 
 } // namespace qxMnemonic
