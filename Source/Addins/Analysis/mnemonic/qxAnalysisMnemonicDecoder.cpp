@@ -105,44 +105,38 @@ constexpr size_t kSlotCount = []
     return count;
 }();
 
-// The routes in order of first use, "illegal" (the dispatcher's) first. Rows name their route by
-// its object, so that finding one is a comparison of addresses; two objects of one name are a fault.
+// The routes in order of first use, "illegal" (the dispatcher's) first, and each row's. Rows of one
+// route mostly follow each other, so the search starts at the route found last.
 inline constexpr Route kIllegal{"illegal", InstructionClass::Other};
 constexpr size_t kMaxRoutes = 128;
 struct RouteList
 {
     std::array<const Route*, kMaxRoutes> routes{};
     size_t count = 0;
+    std::array<uint8_t, kRows.size()> ofRow{};
 
-    constexpr uint8_t IndexOf(const Route* route) const
+    constexpr uint8_t Add(const Route& route)
     {
-        for (size_t i = 0; i < count; ++i)
-            if (routes[i] == route)
+        for (size_t i = count; i-- > 0;)
+            if (routes[i]->name == route.name)
+            {
+                if (routes[i]->instructionClass != route.instructionClass)
+                    TableFault("one route, two classes");
                 return static_cast<uint8_t>(i);
-        TableFault("a route not in the list");
-        return 0;
-    }
-    constexpr void Add(const Route* route)
-    {
-        for (size_t i = 0; i < count; ++i)
-            if (routes[i] == route)
-                return;
+            }
         if (count == kMaxRoutes)
             TableFault("more routes than kMaxRoutes");
-        routes[count++] = route;
+        routes[count] = &route;
+        return static_cast<uint8_t>(count++);
     }
 };
 
 constexpr RouteList kRouteList = []
 {
     RouteList list;
-    list.Add(&kIllegal);
-    for (const Row& row : kRows)
-        list.Add(row.route);
-    for (size_t i = 0; i < list.count; ++i)
-        for (size_t j = i + 1; j < list.count; ++j)
-            if (list.routes[i]->name == list.routes[j]->name)
-                TableFault("two routes of one name");
+    list.Add(kIllegal);
+    for (size_t r = 0; r < kRows.size(); ++r)
+        list.ofRow[r] = list.Add(*kRows[r].route);
     return list;
 }();
 
@@ -201,7 +195,7 @@ constexpr void FillEntries(Dispatch& d)
         entry.rc = row.rc;
         entry.check = row.check;
         entry.instructionClass = row.route->instructionClass;
-        entry.route = routes.IndexOf(row.route);
+        entry.route = routes.ofRow[r];
         entry.simplified = !row.simplified.name.empty();
         entry.row = static_cast<uint16_t>(r);
     }

@@ -152,7 +152,7 @@ struct Row
     uint16_t mask;
     std::u16string_view name; // the name printed, Rc's "." aside
     Pattern pattern;
-    const Route* route; // one object per route: rows of a route point to the same one
+    const Route* route;
     Rc rc = Rc::NotLooked;
     Check check = Check::None;
     Simplified simplified = {};
