@@ -235,6 +235,18 @@ constexpr int kLongestOperands = []
     return most;
 }();
 
+// "00" to "99", so that a number below 100 is two loads rather than a division.
+constexpr auto kDigitPairs = []
+{
+    std::array<char16_t[2], 100> pairs{};
+    for (int i = 0; i < 100; ++i)
+    {
+        pairs[i][0] = static_cast<char16_t>(u'0' + i / 10);
+        pairs[i][1] = static_cast<char16_t>(u'0' + i % 10);
+    }
+    return pairs;
+}();
+
 // A pattern's text, written into the printer's operand buffer: at most five pieces of a short literal
 // and one number each.
 struct OperandText
@@ -255,12 +267,11 @@ struct OperandText
         // which, as random register numbers would mispredict it.
         if (value < 100)
         {
-            const uint32_t tens = value / 10;
-            const uint32_t ones = value % 10;
-            const uint32_t two = tens != 0;
-            chars[length] = static_cast<char16_t>(u'0' + ones + two * (tens - ones));
-            chars[length + 1] = static_cast<char16_t>(u'0' + ones);
-            length += 1 + static_cast<int32_t>(two);
+            const char16_t* pair = kDigitPairs[value];
+            const bool two = value >= 10;
+            chars[length] = pair[two ? 0 : 1];
+            chars[length + 1] = pair[1];
+            length += two ? 2 : 1;
             return;
         }
         if (static_cast<int32_t>(value) < 0)
