@@ -36,7 +36,7 @@ CLocalBusInverseAssembler::~CLocalBusInverseAssembler()
 void CLocalBusInverseAssembler::Initialize()
 {
     m_context = std::make_unique<qxGPCMAddInContext>(this);
-    m_context->busDecoder->CurrentBusAddress = 0;
+    m_context->busDecoder->ResetBusAddress();
 }
 
 namespace
@@ -240,7 +240,7 @@ bool CLocalBusInverseAssembler::RestoreSetup()
     }
     m_context->settings->RestoreSetup();
     m_context->labelSet->RestoreHandles();
-    m_context->busDecoder->CurrentBusAddress = 0;
+    m_context->busDecoder->ResetBusAddress();
     return true;
 }
 
