@@ -559,7 +559,8 @@ void qxDDRBusDecoderImpl::Describe(qxDDRStateContext& state)
     if (labels.IsWrite(0))
     {
         state.cycle.kind = qxDDRBusCycle::WRITE;
-        state.cycle.lanes = qxFindWriteLanes(state.sample[qxDDRBusSample::STAT] & 0xFF);
+        state.cycle.lanes =
+            qxFindWriteLanes(GetBitField(state.sample[qxDDRBusSample::STAT], qxDDRStat::LANE_MASK_HIGH, 0));
     }
     else if (labels.IsRead(0) && labels.IsData(0))
     {
