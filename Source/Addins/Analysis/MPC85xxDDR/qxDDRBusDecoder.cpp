@@ -12,7 +12,7 @@ constexpr uint32_t Bit(int8_t bit)
 }
 constexpr uint32_t kRowKnown = Bit(DDR_TAG_ROW_KNOWN);
 constexpr uint32_t kRowKeyMask = 0xFu << DDR_TAG_ROW_KEY;
-constexpr uint32_t kRowMask = 0x3FFF;
+constexpr uint32_t kRowMask = 0x3FFF; // 14 row bits
 constexpr uint32_t kRowTag = kRowKnown | kRowKeyMask | (kRowMask << DDR_TAG_ROW);
 // A state's own bits: everything below the row tag but RowKnown.
 constexpr uint32_t kOwnBits = (Bit(DDR_TAG_ROW_KEY) - 1) & ~kRowKnown;

@@ -231,7 +231,7 @@ void qxGPCMBusDecoderImpl::Transfer(qxGPCMBusCycle& cycle, qxGPCMBusSample& samp
         return;
     cycle.addressKnown = true;
     cycle.address = busAddress;
-    qxWriteSoftwareAddress(addIn, labels.GetSoftwareAddressLabel(), busAddress);
+    qxWriteSoftwareAddress(addIn, labels.GetSoftwareAddressLabel(), cycle.address);
 }
 
 bool qxGPCMBusDecoderImpl::SearchAddressPhase(uint32_t lowAddressBits)

@@ -72,6 +72,7 @@ struct qxGPCMBusCycle
 extern template class qxBusDecoder<qxGPCMBusDecoderImpl, qxGPCMBusCycle, bool, qxGPCMBusSample,
                                    CLocalBusInverseAssembler, qxGPCMLabelSet, qxGPCMProperties>;
 
+// Decode answers false when the state's own labels could not be read: nothing was decoded.
 class qxGPCMBusDecoder : public qxBusDecoder<qxGPCMBusDecoderImpl, qxGPCMBusCycle, bool, qxGPCMBusSample,
                                              CLocalBusInverseAssembler, qxGPCMLabelSet, qxGPCMProperties>
 {
