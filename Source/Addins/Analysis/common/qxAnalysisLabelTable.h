@@ -89,6 +89,8 @@ public:
     bool SaveHandles();
     bool RestoreHandles();
     DWORD Handle(size_t row) const { return m_handles[row]; }
+    // One per row, in table order; the storage lives as long as the set.
+    const DWORD* Handles() const { return m_handles.data(); }
 
     void ResetCache() { m_cycleType.Reset(); }
     bool TestCycleTypeBit(int32_t stateOffset, int8_t bit) { return m_cycleType.TestBit(stateOffset, bit); }

@@ -28,8 +28,13 @@ public:
     // layout: the sample's words in the order they are read.
     qxBusSampleReader(CqxAnalysisAddInBase& addIn, qxAnalysisLabelSet& labels,
                       const qxSampleLabel (&layout)[Count])
-        : m_addIn(addIn), m_labels(labels), m_layout(layout)
+        : m_addIn(addIn), m_labels(labels), m_handles(labels.Handles()), m_layout(layout)
     {
+        for (size_t i = 0; i < Count; ++i)
+        {
+            if (layout[i].cached)
+                m_cachedWords[m_cachedCount++] = static_cast<uint8_t>(i);
+        }
     }
 
     void Clear() { m_cache.Clear(); }
@@ -65,7 +70,7 @@ public:
     {
         for (const qxSampleLabel& word : m_layout)
         {
-            if (!ReadLabelValue(sample.words[word.word], m_labels.Handle(word.labelRow), stateOffset))
+            if (!ReadLabelValue(sample.words[word.word], m_handles[word.labelRow], stateOffset))
                 return false;
         }
         m_labels.ResetCache();
@@ -78,20 +83,25 @@ private:
         uint32_t values[Count] = {};
         uint32_t valid = 0; // bit i: values[i]
     };
-    // The first cached word whose label has this handle; -1 when none is cached.
+    // The first cached word whose label has this handle; -1 when none is cached. Handles are
+    // compared as they are now: a restore may have changed them since the reader was made.
     int CachedSlot(DWORD label) const
     {
-        for (size_t i = 0; i < Count; ++i)
+        for (size_t i = 0; i < m_cachedCount; ++i)
         {
-            if (m_layout[i].cached && m_labels.Handle(m_layout[i].labelRow) == label)
-                return static_cast<int>(i);
+            const uint8_t word = m_cachedWords[i];
+            if (m_handles[m_layout[word].labelRow] == label)
+                return word;
         }
         return -1;
     }
 
     CqxAnalysisAddInBase& m_addIn;
     qxAnalysisLabelSet& m_labels;
+    const DWORD* m_handles;
     const qxSampleLabel (&m_layout)[Count];
+    uint8_t m_cachedWords[Count] = {};
+    size_t m_cachedCount = 0;
     qxStateOffsetMap<Entry> m_cache;
 };
 
