@@ -154,6 +154,27 @@ const qxDDRWriteLanes* qxFindWriteLanes(uint32_t laneMasks)
     return nullptr;
 }
 
+void qxFormatBusCycle(const qxDDRBusCycle& cycle, const qxDDRBusSample& sample,
+                      CMemoryBusInverseAssembler& output)
+{
+    if (cycle.kind == qxDDRBusCycle::WRITE)
+    {
+        output.AppendOutput(u"  mem write ");
+        if (cycle.lanes)
+            AppendWrittenBytes(output, *cycle.lanes, sample);
+        else
+            output.AppendOutput(u"ignored");
+    }
+    else if (cycle.kind == qxDDRBusCycle::READ_DATA)
+    {
+        // A read is shown whole, as a double word.
+        output.AppendOutput(u"  mem read  double-word");
+        AppendDoubleWord(output, sample[qxDDRBusSample::R_DATA_MS], sample[qxDDRBusSample::R_DATA_LS]);
+    }
+    if (cycle.idle)
+        output.AppendOutput(u"  idle ");
+}
+
 // What one Decode knows of the state being decoded while its phases run.
 struct qxDDRStateContext
 {
@@ -189,8 +210,6 @@ public:
     using qxBusDecoderBody::qxBusDecoderBody;
 
     void Decode(qxDDRBusSample& sample);
-    static void FormatBusCycle(const qxDDRBusCycle& cycle, const qxDDRBusSample& sample,
-                               CMemoryBusInverseAssembler& output);
     bool IsCommand(uint32_t stat) const { return IsChipSelected(stat) && IsDDRCommandEnabled(stat); }
     bool IsChipSelected(uint32_t stat) const
     {
@@ -314,7 +333,7 @@ void qxDDRBusDecoderImpl::Decode(qxDDRBusSample& sample)
     }
     Finish(state);
     lastCycle = state.cycle;
-    FormatBusCycle(state.cycle, sample, addIn);
+    qxFormatBusCycle(state.cycle, sample, addIn);
 }
 
 // Command step: what the state's own command does to its tag.
@@ -675,27 +694,6 @@ bool qxDDRBusDecoderImpl::ClassifyAccess(uint32_t stat, uint32_t address)
         }
     }
     return true;
-}
-
-void qxDDRBusDecoderImpl::FormatBusCycle(const qxDDRBusCycle& cycle, const qxDDRBusSample& sample,
-                                         CMemoryBusInverseAssembler& output)
-{
-    if (cycle.kind == qxDDRBusCycle::WRITE)
-    {
-        output.AppendOutput(u"  mem write ");
-        if (cycle.lanes)
-            AppendWrittenBytes(output, *cycle.lanes, sample);
-        else
-            output.AppendOutput(u"ignored");
-    }
-    else if (cycle.kind == qxDDRBusCycle::READ_DATA)
-    {
-        // A read is shown whole, as a double word.
-        output.AppendOutput(u"  mem read  double-word");
-        AppendDoubleWord(output, sample[qxDDRBusSample::R_DATA_MS], sample[qxDDRBusSample::R_DATA_LS]);
-    }
-    if (cycle.idle)
-        output.AppendOutput(u"  idle ");
 }
 
 template class qxBusDecoder<qxDDRBusDecoderImpl, qxDDRBusCycle, void, qxDDRBusSample,

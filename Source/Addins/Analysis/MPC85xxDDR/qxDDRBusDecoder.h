@@ -96,9 +96,6 @@ struct qxDDRBusCycle
     uint32_t SoftwareAddress() const { return address + (kind == WRITE && lanes ? lanes->offset : 0); }
 };
 
-extern template class qxBusDecoder<qxDDRBusDecoderImpl, qxDDRBusCycle, void, qxDDRBusSample,
-                                   CMemoryBusInverseAssembler, qxDDRLabelSet, qxDDRProperties>;
-
 class qxDDRBusDecoder : public qxBusDecoder<qxDDRBusDecoderImpl, qxDDRBusCycle, void, qxDDRBusSample,
                                             CMemoryBusInverseAssembler, qxDDRLabelSet, qxDDRProperties>
 {
@@ -112,3 +109,7 @@ public:
     // Marks the current state a data or an instruction access; always true.
     bool ClassifyAccess(uint32_t stat, uint32_t address);
 };
+
+// Instantiated in the decoder's source, where its body is complete.
+extern template class qxBusDecoder<qxDDRBusDecoderImpl, qxDDRBusCycle, void, qxDDRBusSample,
+                                   CMemoryBusInverseAssembler, qxDDRLabelSet, qxDDRProperties>;

@@ -85,6 +85,31 @@ const char16_t* PhaseText(qxGPCMBusCycle::Phase phase)
 }
 } // namespace
 
+void qxFormatBusCycle(const qxGPCMBusCycle& cycle, const qxGPCMBusSample& sample,
+                      CLocalBusInverseAssembler& output)
+{
+    output.AppendOutput(PhaseText(cycle.phase));
+    const uint32_t data = sample[qxGPCMBusSample::DATA];
+    switch (cycle.access)
+    {
+    case qxGPCMBusCycle::WRITE:
+        output.AppendOutput(u"  mem write ");
+        AppendValue(output, cycle.width, data);
+        break;
+    case qxGPCMBusCycle::DATA_READ:
+        output.AppendOutput(u"  mem read ");
+        AppendValue(output, cycle.width, data);
+        break;
+    case qxGPCMBusCycle::INSTRUCTION_EXTENSION:
+        output.AppendOutput(u"  instruction extension");
+        break;
+    case qxGPCMBusCycle::NO_ACCESS:
+        break;
+    }
+    if (cycle.searchLimitReached)
+        output.AppendOutput(kSearchLimitText);
+}
+
 class qxGPCMBusDecoderImpl : public qxBusDecoderBody<CLocalBusInverseAssembler, qxGPCMLabelSet,
                                                      qxGPCMProperties, qxGPCMBusSample, qxGPCMBusCycle>
 {
@@ -92,8 +117,6 @@ public:
     using qxBusDecoderBody::qxBusDecoderBody;
 
     bool Decode(qxGPCMBusSample& sample);
-    static void FormatBusCycle(const qxGPCMBusCycle& cycle, const qxGPCMBusSample& sample,
-                               CLocalBusInverseAssembler& output);
     uint32_t GetChipSelect(uint32_t stat) const
     {
         const uint32_t asserted = ~(stat >> qxGPCMStat::CHIP_SELECT_LOW) & 0xFF;
@@ -136,7 +159,7 @@ bool qxGPCMBusDecoderImpl::Decode(qxGPCMBusSample& sample)
             Transfer(cycle, sample);
     }
     lastCycle = cycle;
-    FormatBusCycle(cycle, sample, addIn);
+    qxFormatBusCycle(cycle, sample, addIn);
     return true;
 }
 
@@ -292,31 +315,6 @@ bool qxGPCMBusDecoderImpl::AssembleOpcode(qxGPCMBusCycle& cycle, qxGPCMBusSample
     labels.SetInstruction(0);
     sample[qxGPCMBusSample::DATA] = opcode.Opcode();
     return true;
-}
-
-void qxGPCMBusDecoderImpl::FormatBusCycle(const qxGPCMBusCycle& cycle, const qxGPCMBusSample& sample,
-                                          CLocalBusInverseAssembler& output)
-{
-    output.AppendOutput(PhaseText(cycle.phase));
-    const uint32_t data = sample[qxGPCMBusSample::DATA];
-    switch (cycle.access)
-    {
-    case qxGPCMBusCycle::WRITE:
-        output.AppendOutput(u"  mem write ");
-        AppendValue(output, cycle.width, data);
-        break;
-    case qxGPCMBusCycle::DATA_READ:
-        output.AppendOutput(u"  mem read ");
-        AppendValue(output, cycle.width, data);
-        break;
-    case qxGPCMBusCycle::INSTRUCTION_EXTENSION:
-        output.AppendOutput(u"  instruction extension");
-        break;
-    case qxGPCMBusCycle::NO_ACCESS:
-        break;
-    }
-    if (cycle.searchLimitReached)
-        output.AppendOutput(kSearchLimitText);
 }
 
 template class qxBusDecoder<qxGPCMBusDecoderImpl, qxGPCMBusCycle, bool, qxGPCMBusSample,

@@ -69,9 +69,6 @@ struct qxGPCMBusCycle
     DWORD width = 0; // of the addressed device: 0 8 bits, 1 16 bits, else 32
 };
 
-extern template class qxBusDecoder<qxGPCMBusDecoderImpl, qxGPCMBusCycle, bool, qxGPCMBusSample,
-                                   CLocalBusInverseAssembler, qxGPCMLabelSet, qxGPCMProperties>;
-
 // Decode answers false when the state's own labels could not be read: nothing was decoded.
 class qxGPCMBusDecoder : public qxBusDecoder<qxGPCMBusDecoderImpl, qxGPCMBusCycle, bool, qxGPCMBusSample,
                                              CLocalBusInverseAssembler, qxGPCMLabelSet, qxGPCMProperties>
@@ -90,3 +87,7 @@ public:
     // '0', '1' and 'X' or 'x', most significant first, at most 32.
     static bool ParseBitPattern(const CString& pattern, uint32_t& careMask, uint32_t& value);
 };
+
+// Instantiated in the decoder's source, where its body is complete.
+extern template class qxBusDecoder<qxGPCMBusDecoderImpl, qxGPCMBusCycle, bool, qxGPCMBusSample,
+                                   CLocalBusInverseAssembler, qxGPCMLabelSet, qxGPCMProperties>;

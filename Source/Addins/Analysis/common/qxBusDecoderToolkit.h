@@ -240,8 +240,9 @@ QX_BUS_DECODER_MEMBER(const Cycle&)::LastCycle() const
     return m_body->lastCycle;
 }
 
+// Each bus's qxFormatBusCycle, found by its record's type.
 QX_BUS_DECODER_MEMBER(void)::FormatBusCycle(const Cycle& cycle, const Sample& sample, AddIn& output)
 {
-    Body::FormatBusCycle(cycle, sample, output);
+    qxFormatBusCycle(cycle, sample, output);
 }
 #undef QX_BUS_DECODER_MEMBER
