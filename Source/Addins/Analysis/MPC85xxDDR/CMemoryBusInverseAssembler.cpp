@@ -25,7 +25,7 @@ qxBusCycle CMemoryBusInverseAssembler::DecodeBusCycle()
     }
     SetOutputLength(0, 5);
     c.busDecoder->Decode(c.sample);
-    if (c.busDecoder->SearchLimitReached)
+    if (c.busDecoder->SearchLimitReached())
     {
         SetLabelText(labels.GetMnemonicLabel(), CString(kSearchLimitText), 0);
         labels.SetIdle(0);

@@ -35,14 +35,14 @@ struct qxDDRAddInTraits
     };
 
     static constexpr qxCycleTypeSymbol kCycleTypeSymbols[] = {
-        {u"idle", qxCycleBits(CYCLE_IDLE)},
-        {u"Instruction Load/Store", qxCycleBits(CYCLE_DECODED, CYCLE_INSTRUCTION, CYCLE_LOAD_STORE)},
-        {u"Instruction Call/Return", qxCycleBits(CYCLE_DECODED, CYCLE_INSTRUCTION, CYCLE_CALL_RETURN)},
-        {u"Instruction Branch", qxCycleBits(CYCLE_DECODED, CYCLE_INSTRUCTION, CYCLE_BRANCH)},
-        {u"Instruction Other", qxCycleBits(CYCLE_DECODED, CYCLE_INSTRUCTION, CYCLE_OTHER)},
-        {u"Instruction Write", qxCycleBits(CYCLE_WRITE, CYCLE_INSTRUCTION)},
-        {u"Data Read", qxCycleBits(CYCLE_DATA, CYCLE_READ)},
-        {u"Data Write", qxCycleBits(CYCLE_DATA, CYCLE_WRITE)},
+        {u"idle", qxCycleTypeValue(CYCLE_IDLE)},
+        {u"Instruction Load/Store", qxCycleTypeValue(CYCLE_DECODED, CYCLE_INSTRUCTION, CYCLE_LOAD_STORE)},
+        {u"Instruction Call/Return", qxCycleTypeValue(CYCLE_DECODED, CYCLE_INSTRUCTION, CYCLE_CALL_RETURN)},
+        {u"Instruction Branch", qxCycleTypeValue(CYCLE_DECODED, CYCLE_INSTRUCTION, CYCLE_BRANCH)},
+        {u"Instruction Other", qxCycleTypeValue(CYCLE_DECODED, CYCLE_INSTRUCTION, CYCLE_OTHER)},
+        {u"Instruction Write", qxCycleTypeValue(CYCLE_WRITE, CYCLE_INSTRUCTION)},
+        {u"Data Read", qxCycleTypeValue(CYCLE_DATA, CYCLE_READ)},
+        {u"Data Write", qxCycleTypeValue(CYCLE_DATA, CYCLE_WRITE)},
     };
 
     // R_DATA_MS is a beat's first word, on line 0 (its second, R_DATA_LS, follows on line 1); a

@@ -31,19 +31,21 @@ struct qxGPCMAddInTraits : qxAnalysisAddInParts<CLocalBusInverseAssembler, qxGPC
     };
 
     static constexpr qxCycleTypeSymbol kCycleTypeSymbols[] = {
-        {u"idle", qxCycleBits(GPCM_CYCLE_IDLE)},
+        {u"idle", qxCycleTypeValue(GPCM_CYCLE_IDLE)},
         {u"instruction load/store",
-         qxCycleBits(GPCM_CYCLE_DECODED, GPCM_CYCLE_INSTRUCTION, GPCM_CYCLE_LOAD_STORE)},
+         qxCycleTypeValue(GPCM_CYCLE_DECODED, GPCM_CYCLE_INSTRUCTION, GPCM_CYCLE_LOAD_STORE)},
         {u"instruction call/return",
-         qxCycleBits(GPCM_CYCLE_DECODED, GPCM_CYCLE_INSTRUCTION, GPCM_CYCLE_CALL_RETURN)},
-        {u"instruction branch", qxCycleBits(GPCM_CYCLE_DECODED, GPCM_CYCLE_INSTRUCTION, GPCM_CYCLE_BRANCH)},
-        {u"instruction other", qxCycleBits(GPCM_CYCLE_DECODED, GPCM_CYCLE_INSTRUCTION, GPCM_CYCLE_OTHER)},
-        {u"address only", qxCycleBits(GPCM_CYCLE_ADDRESS_ONLY)},
-        {u"data read", qxCycleBits(GPCM_CYCLE_DATA, GPCM_CYCLE_READ)},
-        {u"data write", qxCycleBits(GPCM_CYCLE_DATA, GPCM_CYCLE_WRITE)},
-        {u"write", qxCycleBits(GPCM_CYCLE_WRITE)},
-        {u"instruction extension", qxCycleBits(GPCM_CYCLE_INSTRUCTION_EXTENSION)},
-        {u"memory wait", qxCycleBits(GPCM_CYCLE_WAIT)},
+         qxCycleTypeValue(GPCM_CYCLE_DECODED, GPCM_CYCLE_INSTRUCTION, GPCM_CYCLE_CALL_RETURN)},
+        {u"instruction branch",
+         qxCycleTypeValue(GPCM_CYCLE_DECODED, GPCM_CYCLE_INSTRUCTION, GPCM_CYCLE_BRANCH)},
+        {u"instruction other",
+         qxCycleTypeValue(GPCM_CYCLE_DECODED, GPCM_CYCLE_INSTRUCTION, GPCM_CYCLE_OTHER)},
+        {u"address only", qxCycleTypeValue(GPCM_CYCLE_ADDRESS_ONLY)},
+        {u"data read", qxCycleTypeValue(GPCM_CYCLE_DATA, GPCM_CYCLE_READ)},
+        {u"data write", qxCycleTypeValue(GPCM_CYCLE_DATA, GPCM_CYCLE_WRITE)},
+        {u"write", qxCycleTypeValue(GPCM_CYCLE_WRITE)},
+        {u"instruction extension", qxCycleTypeValue(GPCM_CYCLE_INSTRUCTION_EXTENSION)},
+        {u"memory wait", qxCycleTypeValue(GPCM_CYCLE_WAIT)},
     };
 
     // One word a state, DATA: a tracking pass starts from the address it holds, puts the image's
@@ -69,5 +71,5 @@ private:
     // Every state is marked decoded, whatever path it took.
     void EndState() { Context().labelSet->SetDecoded(0); }
     // The bus address carried from state to state.
-    void ResetBusState() { Context().busDecoder->CurrentBusAddress = 0; }
+    void ResetBusState() { Context().busDecoder->ResetBusAddress(); }
 };

@@ -40,12 +40,6 @@ struct qxCycleTypeSymbol
     uint32_t value;
 };
 
-// A Cycle Type value from the label set's bit numbers.
-template <typename... Bits> constexpr uint32_t qxCycleBits(Bits... bits)
-{
-    return ((1u << bits) | ... | 0u);
-}
-
 // What a state's bus decode leaves to the driver.
 enum class qxBusCycle
 {
