@@ -170,8 +170,21 @@ public:
     int AttributeNameEnd() const { return m_nameEnd; }
 
 private:
+    // One node being scanned; its kinds each have a scanner of their own.
+    struct NodeScan;
+
     WCHAR At(int i) const { return i >= 0 && i < m_length ? m_text[i] : 0; }
     void SetError(qxXmlNodeInfo& node, const WCHAR* format);
+    int ScanText(qxXmlNodeInfo& node);
+    void ReadOpener(qxXmlNodeInfo& node, NodeScan& scan);
+    void ReadBangOpener(qxXmlNodeInfo& node, NodeScan& scan);
+    void ReadNodeName(qxXmlNodeInfo& node, NodeScan& scan);
+    int ScanStartTag(qxXmlNodeInfo& node, NodeScan& scan);
+    int ScanError(qxXmlNodeInfo& node, NodeScan& scan, bool quoteAware);
+    int ScanToClosing(qxXmlNodeInfo& node, NodeScan& scan);
+    int ScanDoctype(qxXmlNodeInfo& node, NodeScan& scan);
+    int EndNode(qxXmlNodeInfo& node, int type, int end);
+    int Unterminated(qxXmlNodeInfo& node, const NodeScan& scan);
 
     int m_tokenStart = 0;
     int m_tokenEnd = -1;
@@ -311,6 +324,10 @@ private:
     qxXmlElementRecord& Rec(int p) { return m_index.segments[p >> 16][p & 0xFFFF]; }
     const qxXmlElementRecord& Rec(int p) const { return m_index.segments[p >> 16][p & 0xFFFF]; }
     bool IsElement(int p) const;
+    struct ElementParse;
+    bool OpenParsedElement(ElementParse& parse, const qxXmlNodeInfo& node);
+    void CloseByEndTag(ElementParse& parse, const qxXmlNodeInfo& node, const qxXmlTokenizer& cursor);
+    void CloseOpenElements(ElementParse& parse);
     void SetResult(const CString& message);
     void CloseUnended(int parent, int element);
     int NextInDocumentOrder(int p, bool enterChildren, int bound) const;
@@ -318,10 +335,18 @@ private:
     bool IsDescendant(int p, int ancestor) const;
     int ElementBeforeNode() const;
     int FindUnder(int parent, int after, const WCHAR* name, bool within);
+    int NthMatching(int candidate, const WCHAR* step, bool star, const WCHAR* digits) const;
+    bool HasAttributeValue(int candidate, const WCHAR* attrName, const WCHAR* close) const;
+    bool HasChildNamed(int candidate, const WCHAR* name) const;
     bool PlaceCursor(int position, qxXmlTokenizer& cursor) const;
     CString ScannedTagName(int p) const;
     bool ReadsAsEmptyElement(int p) const;
     bool EditStartTag(int position, int offset, int replaced, const CString& insert);
+    bool EndTagFits(int position) const;
+    bool CanAddElement(int parent, const WCHAR* name, unsigned flags) const;
+    int MarkupPlace(int parent, int after, const qxXmlNodeInfo& node, int contentStart, int contentEnd) const;
+    int LinkPlace(int parent, int after, const qxXmlNodeInfo& node) const;
+    void ReplaceElementContent(int position, const CString& content);
     void FreeSubtree(int p);
     void ShiftFromOffset(int offset, int delta);
     void CopyFrom(const qxXmlDocument& other);

@@ -1,0 +1,196 @@
+// Attributes of a start tag, or of a current processing instruction: read, set and removed.
+#include "qxXmlChars.h"
+#include "qxXmlDocument.h"
+
+namespace
+{
+bool IsWritableAttributeName(const WCHAR* name)
+{
+    if (!name || !name[0])
+        return false;
+    for (const WCHAR* p = name; *p; ++p)
+        if (XmlIsOneOf(*p, u" \t\n\r<>=/?[]'\"&"))
+            return false;
+    return true;
+}
+} // namespace
+
+bool qxXmlDocument::PlaceCursor(int position, qxXmlTokenizer& cursor) const
+{
+    if (m_nodeType > XML_NODE_ELEMENT && position == m_current)
+    {
+        if (m_nodeType != XML_NODE_PI)
+            return false;
+        cursor.SetPosition(m_nodeOffset + 2);
+        cursor.SetLimit(m_nodeOffset + m_nodeLength - 2);
+        return true;
+    }
+    if (!IsElement(position))
+        return false;
+    cursor.SetPosition(Rec(position).start + 1);
+    // Only the start tag: a quote in a strange tag must not lead the scan into the content.
+    // The '/' of an empty-element tag belongs to no value, as the node scanner sees it.
+    const int close = Rec(position).start + Rec(position).StartTagLength() - 1;
+    cursor.SetLimit(ReadsAsEmptyElement(position) ? close - 1 : close);
+    cursor.SkipTagName();
+    return true;
+}
+
+bool qxXmlDocument::GetAttributeAt(int position, const WCHAR* name, CString& value) const
+{
+    value.Empty();
+    qxXmlTokenizer cursor(m_text, 0, m_documentFlags);
+    if (!name || !PlaceCursor(position, cursor) || !cursor.FindAttribute(name, 0))
+        return false;
+    if (!cursor.ValueMissing())
+        value = XmlUnescapeText(m_text.GetString() + cursor.TokenStart(), cursor.TokenLength());
+    return true;
+}
+
+bool qxXmlDocument::GetAttributeName(int index, CString& name) const
+{
+    name.Empty();
+    qxXmlTokenizer cursor(m_text, 0, m_documentFlags);
+    if (index < 0 || !PlaceCursor(m_current, cursor) || !cursor.FindAttribute(nullptr, index))
+        return false;
+    name = cursor.GetTokenText();
+    return true;
+}
+
+bool qxXmlDocument::GetAttributeOffsets(const WCHAR* name, int& nameOffset, int& valueOffset,
+                                        int& valueLength) const
+{
+    qxXmlTokenizer cursor(m_text, 0, m_documentFlags);
+    if (!name || !PlaceCursor(m_current, cursor) || !cursor.FindAttribute(name, 0))
+        return false;
+    nameOffset = cursor.AttributeNameStart();
+    valueOffset = cursor.TokenStart();
+    valueLength = cursor.TokenLength();
+    return true;
+}
+
+bool qxXmlDocument::SetAttributeAt(int position, const WCHAR* name, const WCHAR* value)
+{
+    qxXmlTokenizer cursor(m_text, 0, m_documentFlags);
+    if (!IsWritableAttributeName(name) || !PlaceCursor(position, cursor))
+        return false;
+    const bool onNode = m_nodeType > XML_NODE_ELEMENT && position == m_current;
+    CString newValue = u"'" + XmlEscapeText(value ? value : u"", XML_ESCAPE_QUOTES) + u"'";
+    CString insert;
+    int offset;
+    int replaced = 0;
+    if (cursor.FindAttribute(name, 0))
+    {
+        if (cursor.ValueMissing())
+        {
+            offset = cursor.AttributeNameEnd() + 1;
+            insert = u"=" + newValue;
+        }
+        else
+        {
+            offset = cursor.TokenStart();
+            int end = cursor.TokenEnd() + 1;
+            if (cursor.TokenQuoted())
+            {
+                WCHAR quote = m_text[offset - 1];
+                --offset;
+                if (end < cursor.Limit() && m_text[end] == quote)
+                    ++end;
+            }
+            replaced = end - offset;
+            insert = newValue;
+        }
+    }
+    else
+    {
+        offset = cursor.Position();
+        insert = u" " + CString(name) + u"=" + newValue;
+    }
+    int delta = insert.GetLength() - replaced;
+    if (!onNode)
+        return EditStartTag(position, offset, replaced, insert);
+    else
+    {
+        ReplaceText(offset, replaced, insert);
+        AdjustForTagEdit(m_parent, m_current, delta);
+        m_nodeLength += delta;
+    }
+    return true;
+}
+
+bool qxXmlDocument::SetChildAttribute(const WCHAR* name, const WCHAR* value)
+{
+    if (m_child == 0)
+        return false;
+    return SetAttributeAt(m_child, name, value);
+}
+
+bool qxXmlDocument::SetAttributeIntAt(int position, const WCHAR* name, int value)
+{
+    CString text;
+    text.Format(u"%d", value);
+    return SetAttributeAt(position, name, text);
+}
+
+bool qxXmlDocument::RemoveAttributeAt(int position, const WCHAR* name)
+{
+    qxXmlTokenizer cursor(m_text, 0, m_documentFlags);
+    if (!name || !IsElement(position) || (m_nodeType > XML_NODE_ELEMENT && position == m_current) ||
+        !PlaceCursor(position, cursor) || !cursor.FindAttribute(name, 0))
+        return false;
+    int begin = cursor.AttributeNameStart();
+    while (begin > 0 && XmlIsSpace(m_text[begin - 1]))
+        --begin;
+    int end = cursor.ValueMissing() ? cursor.AttributeNameEnd() + 1 : cursor.TokenEnd() + 1;
+    if (!cursor.ValueMissing() && cursor.TokenQuoted() && end < cursor.Limit() &&
+        m_text[end] == m_text[cursor.TokenStart() - 1])
+        ++end;
+    // «<a x y='1'/>» without y would read «<a x/>», a start tag that swallows what follows.
+    return EditStartTag(position, begin, end - begin, CString());
+}
+
+// Whether the scanner would read the element's start tag as an empty-element tag.
+bool qxXmlDocument::ReadsAsEmptyElement(int p) const
+{
+    const qxXmlElementRecord& r = Rec(p);
+    const int close = r.start + r.StartTagLength() - 1;
+    if (r.StartTagLength() < 3 || m_text[close - 1] != '/')
+        return false;
+    const int nameEnd = r.start + 1 + ScannedTagName(p).GetLength();
+    const WCHAR before = m_text[close - 2];
+    return close - 2 < nameEnd || XmlIsSpace(before) || before == '\'' || before == '"';
+}
+
+// Replaces a piece of an element's start tag. The tag must keep its name and its shape as the
+// node scanner reads it: an empty-element tag stays one, and a start tag with an end tag does not become one;
+// either change would give the text another structure than the index. A start tag without end
+// tag may become an empty-element tag («<a x/>» to «<a x='1'/>»), which changes nothing else.
+bool qxXmlDocument::EditStartTag(int position, int offset, int replaced, const CString& insert)
+{
+    qxXmlElementRecord& r = Rec(position);
+    const int delta = insert.GetLength() - replaced;
+    if (r.StartTagLength() + delta > XML_MAX_START_TAG)
+        return false;
+    const bool wasEmpty = r.length == r.StartTagLength() && !(r.flags & XML_REC_NO_END_TAG);
+    const bool unended = r.length == r.StartTagLength() && (r.flags & XML_REC_NO_END_TAG);
+    const CString removed(m_text.GetString() + offset, replaced);
+    const CString name = ScannedTagName(position);
+    const uint32_t documentFlags = m_documentFlags;
+    ReplaceText(offset, replaced, insert);
+    r.SetTagLengths(r.StartTagLength() + delta, r.EndTagLength());
+    r.length += delta;
+    const bool nowEmpty = ReadsAsEmptyElement(position);
+    // Cutting «y=''» out of «<b y=''0'>» would also rename the element to «b0'».
+    if ((nowEmpty != wasEmpty && !(unended && nowEmpty)) || ScannedTagName(position) != name)
+    {
+        ReplaceText(offset, insert.GetLength(), removed);
+        r.SetTagLengths(r.StartTagLength() - delta, r.EndTagLength());
+        r.length -= delta;
+        m_documentFlags = documentFlags;
+        return false;
+    }
+    if (unended && nowEmpty)
+        r.flags &= ~XML_REC_NO_END_TAG;
+    AdjustOffsets(position, delta, false);
+    return true;
+}
