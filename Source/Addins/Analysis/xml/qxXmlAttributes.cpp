@@ -106,16 +106,8 @@ bool qxXmlDocument::SetAttributeAt(int position, const WCHAR* name, const WCHAR*
         offset = cursor.Position();
         insert = u" " + CString(name) + u"=" + newValue;
     }
-    int delta = insert.GetLength() - replaced;
-    if (!onNode)
-        return EditStartTag(position, offset, replaced, insert);
-    else
-    {
-        ReplaceText(offset, replaced, insert);
-        AdjustForTagEdit(m_parent, m_current, delta);
-        m_nodeLength += delta;
-    }
-    return true;
+    return onNode ? EditProcessingInstruction(offset, replaced, insert)
+                  : EditStartTag(position, offset, replaced, insert);
 }
 
 bool qxXmlDocument::SetChildAttribute(const WCHAR* name, const WCHAR* value)
@@ -161,10 +153,28 @@ bool qxXmlDocument::ReadsAsEmptyElement(int p) const
     return close - 2 < nameEnd || XmlIsSpace(before) || before == '\'' || before == '"';
 }
 
+// Whether the node scanner, started at offset, reads one node of that type and length: an
+// edited tag must end where the index says, or the text after it would read differently.
+// What the attribute reader takes for a value is not always what the scanner does («<b =='>'>»).
+bool qxXmlDocument::ScansAsOneNode(int offset, int type, int length) const
+{
+    qxXmlTokenizer cursor(m_text, offset, m_documentFlags);
+    qxXmlNodeInfo node;
+    return cursor.ParseNode(node) == type && node.length == length;
+}
+
+void qxXmlDocument::UndoTextEdit(int offset, int insertedLength, const CString& removed,
+                                 uint32_t documentFlags)
+{
+    ReplaceText(offset, insertedLength, removed);
+    m_documentFlags = documentFlags;
+}
+
 // Replaces a piece of an element's start tag. The tag must keep its name and its shape as the
-// node scanner reads it: an empty-element tag stays one, and a start tag with an end tag does not become one;
-// either change would give the text another structure than the index. A start tag without end
-// tag may become an empty-element tag («<a x/>» to «<a x='1'/>»), which changes nothing else.
+// node scanner reads it: it ends where it did, shifted by the edit; an empty-element tag stays
+// one, and a start tag with an end tag does not become one; any other change would give the
+// text another structure than the index. A start tag without end tag may become an
+// empty-element tag («<a x/>» to «<a x='1'/>»), which changes nothing else.
 bool qxXmlDocument::EditStartTag(int position, int offset, int replaced, const CString& insert)
 {
     qxXmlElementRecord& r = Rec(position);
@@ -181,16 +191,34 @@ bool qxXmlDocument::EditStartTag(int position, int offset, int replaced, const C
     r.length += delta;
     const bool nowEmpty = ReadsAsEmptyElement(position);
     // Cutting «y=''» out of «<b y=''0'>» would also rename the element to «b0'».
-    if ((nowEmpty != wasEmpty && !(unended && nowEmpty)) || ScannedTagName(position) != name)
+    if ((nowEmpty != wasEmpty && !(unended && nowEmpty)) || ScannedTagName(position) != name ||
+        !ScansAsOneNode(r.start, XML_NODE_ELEMENT, r.StartTagLength()))
     {
-        ReplaceText(offset, insert.GetLength(), removed);
+        UndoTextEdit(offset, insert.GetLength(), removed, documentFlags);
         r.SetTagLengths(r.StartTagLength() - delta, r.EndTagLength());
         r.length -= delta;
-        m_documentFlags = documentFlags;
         return false;
     }
     if (unended && nowEmpty)
         r.flags &= ~XML_REC_NO_END_TAG;
     AdjustOffsets(position, delta, false);
+    return true;
+}
+
+// The same for a current processing instruction: «<?>» has no room for an attribute, its '?'
+// opens and closes it at once.
+bool qxXmlDocument::EditProcessingInstruction(int offset, int replaced, const CString& insert)
+{
+    const int delta = insert.GetLength() - replaced;
+    const CString removed(m_text.GetString() + offset, replaced);
+    const uint32_t documentFlags = m_documentFlags;
+    ReplaceText(offset, replaced, insert);
+    if (!ScansAsOneNode(m_nodeOffset, XML_NODE_PI, m_nodeLength + delta))
+    {
+        UndoTextEdit(offset, insert.GetLength(), removed, documentFlags);
+        return false;
+    }
+    AdjustForTagEdit(m_parent, m_current, delta);
+    m_nodeLength += delta;
     return true;
 }

@@ -342,6 +342,9 @@ private:
     CString ScannedTagName(int p) const;
     bool ReadsAsEmptyElement(int p) const;
     bool EditStartTag(int position, int offset, int replaced, const CString& insert);
+    bool EditProcessingInstruction(int offset, int replaced, const CString& insert);
+    bool ScansAsOneNode(int offset, int type, int length) const;
+    void UndoTextEdit(int offset, int insertedLength, const CString& removed, uint32_t documentFlags);
     bool EndTagFits(int position) const;
     bool CanAddElement(int parent, const WCHAR* name, unsigned flags) const;
     int MarkupPlace(int parent, int after, const qxXmlNodeInfo& node, int contentStart, int contentEnd) const;
