@@ -75,8 +75,10 @@ bool qxXmlDocument::SetAttributeAt(int position, const WCHAR* name, const WCHAR*
     if (!IsWritableAttributeName(name) || !PlaceCursor(position, cursor))
         return false;
     const bool onNode = m_nodeType > XML_NODE_ELEMENT && position == m_current;
-    CString newValue = u"'" + XmlEscapeText(value ? value : u"", XML_ESCAPE_QUOTES) + u"'";
+    const CString escaped = XmlEscapeText(value ? value : u"", XML_ESCAPE_QUOTES);
+    const int nameLength = XmlLength(name);
     CString insert;
+    insert.Preallocate(nameLength + escaped.GetLength() + 4);
     int offset;
     int replaced = 0;
     if (cursor.FindAttribute(name, 0))
@@ -84,7 +86,7 @@ bool qxXmlDocument::SetAttributeAt(int position, const WCHAR* name, const WCHAR*
         if (cursor.ValueMissing())
         {
             offset = cursor.AttributeNameEnd() + 1;
-            insert = u"=" + newValue;
+            insert += u"=";
         }
         else
         {
@@ -98,14 +100,18 @@ bool qxXmlDocument::SetAttributeAt(int position, const WCHAR* name, const WCHAR*
                     ++end;
             }
             replaced = end - offset;
-            insert = newValue;
         }
     }
     else
     {
         offset = cursor.Position();
-        insert = u" " + CString(name) + u"=" + newValue;
+        insert += u" ";
+        insert.Append(name, nameLength);
+        insert += u"=";
     }
+    insert += u"'";
+    insert += escaped;
+    insert += u"'";
     return onNode ? EditProcessingInstruction(offset, replaced, insert)
                   : EditStartTag(position, offset, replaced, insert);
 }
@@ -148,19 +154,19 @@ bool qxXmlDocument::ReadsAsEmptyElement(int p) const
     const int close = r.start + r.StartTagLength() - 1;
     if (r.StartTagLength() < 3 || m_text[close - 1] != '/')
         return false;
-    const int nameEnd = r.start + 1 + ScannedTagName(p).GetLength();
+    const int nameEnd = r.start + 1 + ScannedTagNameLength(p);
     const WCHAR before = m_text[close - 2];
     return close - 2 < nameEnd || XmlIsSpace(before) || before == '\'' || before == '"';
 }
 
-// Whether the node scanner, started at offset, reads one node of that type and length: an
-// edited tag must end where the index says, or the text after it would read differently.
-// What the attribute reader takes for a value is not always what the scanner does («<b =='>'>»).
-bool qxXmlDocument::ScansAsOneNode(int offset, int type, int length) const
+// The node that the scanner, started at offset, reads there. An edited tag must still read as
+// the index says, ending where it did shifted by the edit, or the text after it would read
+// differently: what the attribute reader takes for a value is not always what the scanner
+// does («<b =='>'>»).
+int qxXmlDocument::ScanNodeAt(int offset, qxXmlNodeInfo& node) const
 {
     qxXmlTokenizer cursor(m_text, offset, m_documentFlags);
-    qxXmlNodeInfo node;
-    return cursor.ParseNode(node) == type && node.length == length;
+    return cursor.ParseNode(node);
 }
 
 void qxXmlDocument::UndoTextEdit(int offset, int insertedLength, const CString& removed,
@@ -183,16 +189,20 @@ bool qxXmlDocument::EditStartTag(int position, int offset, int replaced, const C
         return false;
     const bool wasEmpty = r.length == r.StartTagLength() && !(r.flags & XML_REC_NO_END_TAG);
     const bool unended = r.length == r.StartTagLength() && (r.flags & XML_REC_NO_END_TAG);
+    // Edits lie behind the name, so only its end can move.
+    const int nameLength = ScannedTagNameLength(position);
+    if (offset < r.start + 1 + nameLength)
+        return false;
     const CString removed(m_text.GetString() + offset, replaced);
-    const CString name = ScannedTagName(position);
     const uint32_t documentFlags = m_documentFlags;
     ReplaceText(offset, replaced, insert);
     r.SetTagLengths(r.StartTagLength() + delta, r.EndTagLength());
     r.length += delta;
-    const bool nowEmpty = ReadsAsEmptyElement(position);
+    qxXmlNodeInfo tag;
+    const bool tagHolds = ScanNodeAt(r.start, tag) == XML_NODE_ELEMENT && tag.length == r.StartTagLength();
+    const bool nowEmpty = (tag.flags & XML_NODE_EMPTY_ELEMENT) != 0;
     // Cutting «y=''» out of «<b y=''0'>» would also rename the element to «b0'».
-    if ((nowEmpty != wasEmpty && !(unended && nowEmpty)) || ScannedTagName(position) != name ||
-        !ScansAsOneNode(r.start, XML_NODE_ELEMENT, r.StartTagLength()))
+    if (!tagHolds || (nowEmpty != wasEmpty && !(unended && nowEmpty)) || tag.name.GetLength() != nameLength)
     {
         UndoTextEdit(offset, insert.GetLength(), removed, documentFlags);
         r.SetTagLengths(r.StartTagLength() - delta, r.EndTagLength());
@@ -213,7 +223,8 @@ bool qxXmlDocument::EditProcessingInstruction(int offset, int replaced, const CS
     const CString removed(m_text.GetString() + offset, replaced);
     const uint32_t documentFlags = m_documentFlags;
     ReplaceText(offset, replaced, insert);
-    if (!ScansAsOneNode(m_nodeOffset, XML_NODE_PI, m_nodeLength + delta))
+    qxXmlNodeInfo node;
+    if (ScanNodeAt(m_nodeOffset, node) != XML_NODE_PI || node.length != m_nodeLength + delta)
     {
         UndoTextEdit(offset, insert.GetLength(), removed, documentFlags);
         return false;

@@ -119,16 +119,6 @@ bool qxXmlDocument::IsWellFormed() const
            Rec(root.firstChild).nextSibling == 0;
 }
 
-const qxXmlElementRecord* qxXmlDocument::GetElementRecord(int position) const
-{
-    return IsElement(position) || (position == 0 && m_index.capacity > 0) ? &Rec(position) : nullptr;
-}
-
-bool qxXmlDocument::IsElement(int p) const
-{
-    return p > 0 && p < m_nextRecord && p < m_index.capacity && !(Rec(p).flags & XML_REC_FREE);
-}
-
 bool qxXmlDocument::ReserveElements(int count)
 {
     if (count == 0)

@@ -249,7 +249,12 @@ public:
     int GetNextRecordNumber() const { return m_nextRecord; }
     int GetRecordCapacity() const { return m_index.capacity; }
     // Null for a position that names no record in use.
-    const qxXmlElementRecord* GetElementRecord(int position) const;
+    const qxXmlElementRecord* GetElementRecord(int position) const
+    {
+        if (position == 0)
+            return m_index.capacity > 0 ? &Rec(0) : nullptr;
+        return IsElement(position) ? &Rec(position) : nullptr;
+    }
 
     // Navigation.
     void SetPositions(int parent, int current, int child);
@@ -323,12 +328,21 @@ public:
 private:
     qxXmlElementRecord& Rec(int p) { return m_index.segments[p >> 16][p & 0xFFFF]; }
     const qxXmlElementRecord& Rec(int p) const { return m_index.segments[p >> 16][p & 0xFFFF]; }
-    bool IsElement(int p) const;
+    bool IsElement(int p) const
+    {
+        return p > 0 && p < m_nextRecord && p < m_index.capacity && !(Rec(p).flags & XML_REC_FREE);
+    }
     struct ElementParse;
     bool OpenParsedElement(ElementParse& parse, const qxXmlNodeInfo& node);
     void CloseByEndTag(ElementParse& parse, const qxXmlNodeInfo& node, const qxXmlTokenizer& cursor);
     void CloseOpenElements(ElementParse& parse);
     void SetResult(const CString& message);
+    // Only the first message of a parse is kept, so later ones are not even formatted.
+    template <typename... Args> void Report(const WCHAR* format, const Args&... args)
+    {
+        if (m_resultText.IsEmpty())
+            m_resultText.Format(format, args...);
+    }
     void CloseUnended(int parent, int element);
     int NextInDocumentOrder(int p, bool enterChildren, int bound) const;
     bool MatchesTagName(int p, const WCHAR* name) const;
@@ -340,10 +354,11 @@ private:
     bool HasChildNamed(int candidate, const WCHAR* name) const;
     bool PlaceCursor(int position, qxXmlTokenizer& cursor) const;
     CString ScannedTagName(int p) const;
+    int ScannedTagNameLength(int p) const;
     bool ReadsAsEmptyElement(int p) const;
     bool EditStartTag(int position, int offset, int replaced, const CString& insert);
     bool EditProcessingInstruction(int offset, int replaced, const CString& insert);
-    bool ScansAsOneNode(int offset, int type, int length) const;
+    int ScanNodeAt(int offset, qxXmlNodeInfo& node) const;
     void UndoTextEdit(int offset, int insertedLength, const CString& removed, uint32_t documentFlags);
     bool EndTagFits(int position) const;
     bool CanAddElement(int parent, const WCHAR* name, unsigned flags) const;

@@ -22,9 +22,10 @@ int qxXmlDocument::NextInDocumentOrder(int p, bool enterChildren, int bound) con
         return Rec(p).firstChild;
     while (p != 0 && p != bound)
     {
-        if (Rec(p).nextSibling)
-            return Rec(p).nextSibling;
-        p = Rec(p).parent;
+        const qxXmlElementRecord& r = Rec(p);
+        if (r.nextSibling)
+            return r.nextSibling;
+        p = r.parent;
     }
     return 0;
 }
@@ -118,13 +119,19 @@ CString qxXmlDocument::GetTagNameAt(int position) const
 // The name as the scanner reads it, which is what an end tag must repeat.
 CString qxXmlDocument::ScannedTagName(int p) const
 {
+    return CString(m_text.GetString() + Rec(p).start + 1, ScannedTagNameLength(p));
+}
+
+int qxXmlDocument::ScannedTagNameLength(int p) const
+{
+    const qxXmlElementRecord& r = Rec(p);
     const WCHAR* text = m_text.GetString();
-    int start = Rec(p).start + 1;
+    const int start = r.start + 1;
+    const int limit = r.start + r.StartTagLength();
     int end = start;
-    int limit = Rec(p).start + Rec(p).StartTagLength();
     while (end < limit && !XmlIsOneOf(text[end], u" \t\n\r/>"))
         ++end;
-    return CString(text + start, end - start);
+    return end - start;
 }
 
 CString qxXmlDocument::GetNodeName() const

@@ -51,7 +51,6 @@ struct qxXmlDocument::ElementParse
     int open = 0;
     int first = 0;
     qxXmlNodeInfoStack stack;
-    CString message;
 };
 
 int qxXmlDocument::ParseElements(int parent, qxXmlTokenizer& cursor)
@@ -91,18 +90,16 @@ bool qxXmlDocument::OpenParsedElement(ElementParse& parse, const qxXmlNodeInfo& 
     if (node.length > XML_MAX_START_TAG || level > XML_MAX_LEVEL)
     {
         Rec(parse.parent).flags |= XML_REC_NOT_WELL_FORMED;
-        parse.message.Format(node.length > XML_MAX_START_TAG ? u"Element tag at offset %d too long"
-                                                             : u"Element at offset %d nested too deeply",
-                             node.start);
-        SetResult(parse.message);
+        Report(node.length > XML_MAX_START_TAG ? u"Element tag at offset %d too long"
+                                               : u"Element at offset %d nested too deeply",
+               node.start);
         return true;
     }
     const int e = AllocateElement();
     if (e == 0)
     {
         Rec(parse.parent).flags |= XML_REC_NOT_WELL_FORMED;
-        parse.message.Format(u"Too many elements at offset %d", node.start);
-        SetResult(parse.message);
+        Report(u"Too many elements at offset %d", node.start);
         return false;
     }
     qxXmlElementRecord& r = Rec(e);
@@ -152,11 +149,9 @@ void qxXmlDocument::CloseByEndTag(ElementParse& parse, const qxXmlNodeInfo& node
     {
         Rec(parse.parent).flags |= XML_REC_NOT_WELL_FORMED;
         if (k < 0)
-            parse.message.Format(u"No start tag for end tag '%s' at offset %d", cursor.GetTokenText(),
-                                 node.start);
+            Report(u"No start tag for end tag '%s' at offset %d", cursor.GetTokenText(), node.start);
         else
-            parse.message.Format(u"Element end tag at offset %d too long", node.start);
-        SetResult(parse.message);
+            Report(u"Element end tag at offset %d too long", node.start);
         return;
     }
     qxXmlElementRecord& m = Rec(match);
@@ -165,10 +160,8 @@ void qxXmlDocument::CloseByEndTag(ElementParse& parse, const qxXmlNodeInfo& node
     for (int i = parse.open - 1; i > k; --i)
     {
         int up = Rec(parse.innermost).parent;
-        parse.message.Format(u"End tag '%s' at offset %d does not match start tag '%s' at offset %d",
-                             cursor.GetTokenText(), node.start + 1, parse.stack.At(i).name,
-                             parse.stack.At(i).start);
-        SetResult(parse.message);
+        Report(u"End tag '%s' at offset %d does not match start tag '%s' at offset %d", cursor.GetTokenText(),
+               node.start + 1, parse.stack.At(i).name, parse.stack.At(i).start);
         CloseUnended(parse.parent, parse.innermost);
         parse.innermost = up;
         parse.stack.Pop();
@@ -186,8 +179,7 @@ void qxXmlDocument::CloseOpenElements(ElementParse& parse)
         --parse.open;
         int up = Rec(parse.innermost).parent;
         const qxXmlNodeInfo& start = parse.stack.At(parse.open);
-        parse.message.Format(u"Element '%s' at offset %d not ended", start.name, start.start);
-        SetResult(parse.message);
+        Report(u"Element '%s' at offset %d not ended", start.name, start.start);
         CloseUnended(parse.parent, parse.innermost);
         parse.innermost = up;
     }
