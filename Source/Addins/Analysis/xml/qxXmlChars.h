@@ -1,7 +1,10 @@
 // Character classes that the scanner, the readers and the writers share.
 #pragma once
 
+#include <platform/cstring.h>
 #include <platform/wcrt.h>
+
+#include <cstdint>
 
 #include <string>
 
@@ -37,4 +40,17 @@ inline bool XmlIsOneOf(WCHAR c, const WCHAR* set)
 inline int XmlLength(const WCHAR* s)
 {
     return s ? static_cast<int>(std::char_traits<WCHAR>::length(s)) : 0;
+}
+
+// A Unicode scalar value: one code unit, or a surrogate pair above 0xFFFF.
+inline void XmlAppendCodePoint(CString& out, uint32_t value)
+{
+    if (value > 0xFFFF)
+    {
+        value -= 0x10000;
+        out.AppendChar(static_cast<WCHAR>(0xD800 + (value >> 10)));
+        out.AppendChar(static_cast<WCHAR>(0xDC00 + (value & 0x3FF)));
+    }
+    else
+        out.AppendChar(static_cast<WCHAR>(value));
 }

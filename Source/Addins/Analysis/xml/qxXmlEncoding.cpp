@@ -31,14 +31,7 @@ CString XmlUtf8ToUtf16(const char* bytes, int count)
             ++i;
             continue;
         }
-        if (value > 0xFFFF)
-        {
-            value -= 0x10000;
-            out.AppendChar(static_cast<WCHAR>(0xD800 + (value >> 10)));
-            out.AppendChar(static_cast<WCHAR>(0xDC00 + (value & 0x3FF)));
-        }
-        else
-            out.AppendChar(static_cast<WCHAR>(value));
+        XmlAppendCodePoint(out, value);
         i += extra + 1;
     }
     return out;

@@ -121,14 +121,7 @@ CString XmlUnescapeText(const WCHAR* text, int length)
             uint32_t value;
             if (semi < end && *semi == ';' && ReadReference(digits, semi, base, value))
             {
-                if (value > 0xFFFF)
-                {
-                    value -= 0x10000;
-                    out.AppendChar(static_cast<WCHAR>(0xD800 + (value >> 10)));
-                    out.AppendChar(static_cast<WCHAR>(0xDC00 + (value & 0x3FF)));
-                }
-                else
-                    out.AppendChar(static_cast<WCHAR>(value));
+                XmlAppendCodePoint(out, value);
                 p = semi;
                 done = true;
             }
