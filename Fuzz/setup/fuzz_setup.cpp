@@ -5,13 +5,17 @@
 
 #include ADDIN_HEADER
 
+#include <host/dialog_script.h>
 #include <platform/afxdlg.h>
 #include <platform/unicode.h>
 
 #include <cstdlib>
 #include <string_view>
 
-const CLSID& GetAddInClassId() { return ADDIN_CLASS_ID; }
+const CLSID& GetAddInClassId()
+{
+    return ADDIN_CLASS_ID;
+}
 
 CqxAnalysisAddInBase2* CreateAddInObject(CqxAnalysisSystemConnection2* connection)
 {
@@ -65,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t at = 1; at < input.size();)
     {
         size_t end = input.find('\n', at);
-        std::string_view line = input.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+        std::string_view line =
+            input.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
         if (line.substr(0, 4) != "file" || line == "file cancel")
             script.append(line).append("\n");
         at = end == std::string_view::npos ? input.size() : end + 1;
