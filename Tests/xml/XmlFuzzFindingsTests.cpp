@@ -29,6 +29,8 @@ const Finding FINDINGS[] = {
     {"<r><b =='>'></b></r>", "\x21\x02\x27"},
     {"<r><b x=a='q>'></b></r>", "\x21\x02\x27"},
     {"<r><b y x=='>' ></b></r>", "\x21\x02\x09"},
+    // A start tag without end tag added inside «<b=>», whose end tag «</b>» then closed it.
+    {"<r><b=></b></r>", "\x01\x02\x02\xf5"},
     // Stepping over nodes of a broken text, then adding after the node found: the node
     // overlapped an element and the new one went inside it. The whole input as found.
     {nullptr,
@@ -108,6 +110,38 @@ TEST(XmlFuzzFindings, TagEditsTheScannerWouldReadOtherwiseAreRefused)
         EXPECT_EQ(Utf16ToUtf8(doc.GetText().View()), Utf16ToUtf8(c.text));
         EXPECT_EQ(XmlIndexSnapshot(doc), before);
         EXPECT_FALSE(doc.GetDocumentFlags() & XML_DOC_CHANGED);
+    }
+}
+// A start tag without end tag may not stand where an enclosing end tag would close it; what
+// counts is the name the end tag gives, which need not be the start tag's.
+TEST(XmlFuzzFindings, UnendedElementsKeepClearOfEnclosingEndTags)
+{
+    struct Case
+    {
+        const char16_t* text;
+        const char16_t* parent; // the element added to
+        const char16_t* name;
+        bool added;
+    };
+    const Case cases[] = {
+        {u"<r><b=></b></r>", u"/r/b=", u"b", false},
+        {u"<r><b=></b></r>", u"/r/b=", u"c", true},
+        {u"<r><b></b></r>", u"/r/b", u"r", false},
+        {u"<r><b/></r>", u"/r/b", u"b", false}, // the end tag written for «<b/>» would close it
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(Utf16ToUtf8(c.text) + " + " + Utf16ToUtf8(c.name));
+        qxXmlDocument doc(c.text);
+        const int parent = doc.FindElementUnder(0, 0, c.parent);
+        ASSERT_NE(parent, 0);
+        doc.SetPositions(doc.GetElementRecord(parent)->parent, parent, 0);
+        EXPECT_EQ(doc.AddChildElement(c.name, nullptr, XML_ADD_NO_END_TAG), c.added);
+        EXPECT_EQ(XmlIndexDifference(doc), "");
+        if (!c.added)
+        {
+            EXPECT_EQ(Utf16ToUtf8(doc.GetText().View()), Utf16ToUtf8(c.text));
+        }
     }
 }
 } // namespace

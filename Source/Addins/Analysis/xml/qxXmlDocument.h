@@ -355,6 +355,7 @@ private:
     bool PlaceCursor(int position, qxXmlTokenizer& cursor) const;
     CString ScannedTagName(int p) const;
     int ScannedTagNameLength(int p) const;
+    CString EndTagName(int p) const;
     bool ReadsAsEmptyElement(int p) const;
     bool EditStartTag(int position, int offset, int replaced, const CString& insert);
     bool EditProcessingInstruction(int offset, int replaced, const CString& insert);

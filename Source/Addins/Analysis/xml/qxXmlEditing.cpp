@@ -111,10 +111,11 @@ bool qxXmlDocument::CanAddElement(int parent, const WCHAR* name, unsigned flags)
         return false;
     if (parent != 0 && !EndTagFits(parent))
         return false;
-    // A start tag without end tag would take the end tag of an enclosing namesake for its own.
+    // A start tag without end tag would take an enclosing element's end tag for its own when
+    // that end tag names it; «<b=>» is closed by «</b>», so it is the end tag that counts.
     if (flags & XML_ADD_NO_END_TAG)
         for (int a = parent; a != 0; a = Rec(a).parent)
-            if (ScannedTagName(a) == CString(name))
+            if (EndTagName(a) == CString(name))
                 return false;
     // Replacing the content of an element with children would orphan their records.
     return !(flags & XML_ADD_REPLACE_CONTENT) || (parent != 0 && Rec(parent).firstChild == 0);

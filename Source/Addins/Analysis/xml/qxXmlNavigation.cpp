@@ -14,6 +14,14 @@ unsigned Bucket(const WCHAR* name)
         h = h * 31 + *name;
     return h % qxXmlSavedPositions::BUCKETS;
 }
+// Where a tag's name ends as the scanner reads it.
+int ScannedNameEnd(const WCHAR* text, int start, int limit)
+{
+    int end = start;
+    while (end < limit && !XmlIsOneOf(text[end], u" \t\n\r/>"))
+        ++end;
+    return end;
+}
 } // namespace
 
 int qxXmlDocument::NextInDocumentOrder(int p, bool enterChildren, int bound) const
@@ -122,16 +130,21 @@ CString qxXmlDocument::ScannedTagName(int p) const
     return CString(m_text.GetString() + Rec(p).start + 1, ScannedTagNameLength(p));
 }
 
+// The name that the element's end tag gives, or that one written for it would.
+CString qxXmlDocument::EndTagName(int p) const
+{
+    const qxXmlElementRecord& r = Rec(p);
+    if (r.EndTagLength() == 0)
+        return ScannedTagName(p);
+    const int start = r.start + r.length - r.EndTagLength() + 2;
+    return CString(m_text.GetString() + start,
+                   ScannedNameEnd(m_text.GetString(), start, r.start + r.length) - start);
+}
+
 int qxXmlDocument::ScannedTagNameLength(int p) const
 {
     const qxXmlElementRecord& r = Rec(p);
-    const WCHAR* text = m_text.GetString();
-    const int start = r.start + 1;
-    const int limit = r.start + r.StartTagLength();
-    int end = start;
-    while (end < limit && !XmlIsOneOf(text[end], u" \t\n\r/>"))
-        ++end;
-    return end - start;
+    return ScannedNameEnd(m_text.GetString(), r.start + 1, r.start + r.StartTagLength()) - (r.start + 1);
 }
 
 CString qxXmlDocument::GetNodeName() const
