@@ -3,6 +3,7 @@
 // command; both deliverables in one process through the host library.
 #include "host/addin.h"
 #include "host/listing.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -174,13 +175,7 @@ std::string ValueText(unsigned width, uint32_t value)
 class GPCMEndToEnd : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        dir = std::filesystem::temp_directory_path() /
-              ("gpcm-e2e-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
-    }
+    void SetUp() override { dir = qxtest::MakeTempDir("gpcm-e2e"); }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
     std::string Write(const std::string& name, const std::string& text)
@@ -374,8 +369,9 @@ TEST_F(GPCMEndToEnd, ListingsFollowTheBusModel)
                          c.sameProgram ? &reference : nullptr);
     }
     // The example shows simplified mnemonics: its reference is decoded with them too.
-    const auto simplified = ReferenceTexts("<SimplifiedMnemonics Enable='T' Branch='T' Conditional='T' Subtract='T' "
-                                           "Common='T' RotateShift='T' Trap='T' Compare='T' SpecialPurpose='T'/>");
+    const auto simplified =
+        ReferenceTexts("<SimplifiedMnemonics Enable='T' Branch='T' Conditional='T' Subtract='T' "
+                       "Common='T' RotateShift='T' Trap='T' Compare='T' SpecialPurpose='T'/>");
     auto example = Decode(kExamples + "/gpcm-example.csv", kExamples + "/gpcm-setup.xml");
     CompareWithModel("example", example, LoadStates(kExamples + "/gpcm-example.states"), &simplified);
 
