@@ -443,6 +443,78 @@ void AddCommon(CLI::App* cmd, Common& c, bool save)
         ->group(group);
 }
 
+struct ListingArgs
+{
+    std::string columns, hide;
+    std::vector<std::string> match, exclude;
+    bool names = false;
+};
+
+void AddListingOptions(CLI::App* cmd, ListingArgs& a)
+{
+    cmd->add_option("--columns", a.columns, "only these labels' columns (comma-separated), in this order");
+    cmd->add_option("--hide", a.hide, "leave these labels' columns out (comma-separated)");
+    cmd->add_option("--match", a.match, "keep only rows whose LABEL cell matches REGEX (LABEL=REGEX)")
+        ->allow_extra_args(false);
+    cmd->add_option("--exclude", a.exclude, "drop rows whose LABEL cell matches REGEX (LABEL=REGEX)")
+        ->allow_extra_args(false);
+    cmd->add_flag("--names", a.names, "CSV: a column of symbol names after each label that has symbols");
+}
+
+bool TakeListingOptions(const ListingArgs& a, lahost::ListingOptions& listing)
+{
+    std::string error;
+    for (auto [text, names, option] : {std::tuple{&a.columns, &listing.columns, "--columns"},
+                                       std::tuple{&a.hide, &listing.hide, "--hide"}})
+    {
+        if (!text->empty() && !lahost::ParseLabelList(*text, *names, error))
+        {
+            Say(std::string(option) + ": " + error);
+            return false;
+        }
+    }
+    for (bool exclude : {false, true})
+    {
+        for (const std::string& text : exclude ? a.exclude : a.match)
+        {
+            lahost::ListingOptions::Filter filter;
+            if (!lahost::ParseFilter(text, exclude, filter, error))
+            {
+                Say(std::string(exclude ? "--exclude: " : "--match: ") + error);
+                return false;
+            }
+            listing.filters.push_back(std::move(filter));
+        }
+    }
+    listing.names = a.names;
+    return true;
+}
+
+// The decode, with the listing written as its rows are final, formatted on a thread of its own.
+int DecodeAndList(Run& run, const lahost::ListingOptions& options)
+{
+    lahost::ListingWriter writer(run.HostObject(), options, stdout);
+    std::string error;
+    if (!writer.Begin(error, true))
+    {
+        Say(error);
+        return kBadInput;
+    }
+    if (!run.AddInObject().DecodeStreaming(writer, error))
+    {
+        writer.Abandon();
+        Say(error);
+        // The host's own failure (a capacity, an internal error) is no refusal of the add-in's.
+        return run.HostObject().Error().empty() ? kRefused : kBadInput;
+    }
+    if (!writer.Finish(error))
+    {
+        Say(error);
+        return kBadInput;
+    }
+    return kDone;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -454,6 +526,7 @@ int main(int argc, char** argv)
     Common decodeArgs;
     std::string format = "text";
     std::string from, to;
+    ListingArgs listingArgs;
     CLI::App* decode = app.add_subcommand("decode", "decode a capture and print the listing");
     AddCommon(decode, decodeArgs, true);
     decode->add_option("--format", format, "text or csv")->check(CLI::IsMember({"text", "csv"}));
@@ -463,6 +536,7 @@ int main(int argc, char** argv)
         ->required();
     AddCaptureOptions(decode, decodeArgs);
     AddSetupCheckOptions(decode, decodeArgs);
+    AddListingOptions(decode, listingArgs);
 
     Common queryArgs;
     std::string queryName;
@@ -516,25 +590,17 @@ int main(int argc, char** argv)
             }
             *bound = v;
         }
+        if (!TakeListingOptions(listingArgs, listing))
+            return kBadInput;
         Run run(decodeArgs);
         int status = run.Prepare(true);
         if (status == kDone)
         {
             NoteEmptyRange(run.HostObject().GetCapture(), listing);
-            std::string error;
-            if (!run.AddInObject().DecodeAll(error))
-            {
-                Say(error);
-                status = kRefused;
-            }
-            else if (!lahost::WriteListing(run.HostObject(), listing, stdout))
-            {
-                Say("cannot write the listing");
-                status = kBadInput;
-            }
-            else
-                status = run.Save();
+            status = DecodeAndList(run, listing);
         }
+        if (status == kDone)
+            status = run.Save();
         return run.Finish(status);
     }
     if (query->parsed())

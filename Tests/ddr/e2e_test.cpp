@@ -3,6 +3,7 @@
 #include "e2e_support.h"
 
 #include <map>
+#include <set>
 
 using namespace ddre2e;
 
@@ -483,6 +484,27 @@ TEST(DdrTracking, PassesFollowTheImageToTheFirstBranch)
     }
     // The ELF and the S-record hold the same code.
     EXPECT_EQ(listings[0], listings[1]);
+}
+
+// The interface of every write to a line after line 0: the second word's and the Cycle Type copies
+// always through IqxAnalysisSystem, a tracking line's Software Address through the second one.
+TEST(DdrTracking, LaterLinesGoThroughTheirInterfaces)
+{
+    lahost::HostOptions options = Quiet();
+    options.record = true;
+    Session s(DDR_FIXTURES_DIR "/tracking.csv", Fixture("tracking-elf.xml"), options);
+    ASSERT_TRUE(s.Ready());
+    s.DecodeAll();
+    std::set<std::pair<DWORD, lahost::HostInterface>> writes;
+    for (const lahost::RecordedCall& call : s.host->Calls())
+    {
+        if (call.name == std::string_view("SetLabelValue32") && call.args[3] > 0)
+            writes.insert({static_cast<DWORD>(call.args[0]), call.iface});
+    }
+    using I = lahost::HostInterface;
+    EXPECT_EQ(writes, (std::set<std::pair<DWORD, I>>{{s.softwareAddress, I::System},
+                                                     {s.softwareAddress, I::System2},
+                                                     {s.cycleType, I::System}}));
 }
 
 // A host that refuses AddLine ends a tracking pass at the line it refused.
