@@ -1,5 +1,6 @@
-// Running a command as a user's shell would: standard input from a file, standard output to a
-// file of the test's choosing (a regular file, /dev/full) or to a pipe, standard error kept.
+// Running a command as a user's shell would, in a session of its own (so with no terminal):
+// standard input from a file, standard output to a file of the test's choosing (a regular file,
+// /dev/full, /dev/null) or to a pipe, standard error to a file.
 #pragma once
 
 #include <fstream>
@@ -27,7 +28,7 @@ inline std::string ReadWholeFile(const std::string& path)
 }
 
 // outputPath empty: standard output is a pipe, read into out. Standard error goes to errorPath,
-// read back into err.
+// read back into err. A program with no slash in its name is looked for on PATH.
 inline CommandResult RunCommand(const std::vector<std::string>& args, const std::string& errorPath,
                                 const std::string& outputPath = "", const std::string& input = "/dev/null")
 {
@@ -37,6 +38,7 @@ inline CommandResult RunCommand(const std::vector<std::string>& args, const std:
     pid_t pid = fork();
     if (pid == 0)
     {
+        setsid();
         int in = open(input.c_str(), O_RDONLY);
         int out =
             outputPath.empty() ? pipes[1] : open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -52,7 +54,7 @@ inline CommandResult RunCommand(const std::vector<std::string>& args, const std:
         for (const auto& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(argv[0], argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(pipes[1]);
