@@ -147,9 +147,18 @@ TEST_F(LahostRunEnd, WhatAnAddInLeavesBehindFailsTheRunAndIsNamed)
     {
         SCOPED_TRACE(c.leaks);
         setenv("LEAK_ADDIN", c.leaks, 1);
+        // A leak is what this run is for: the sanitizer's own check would end it first.
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        const std::string before = sanitizer ? sanitizer : "";
+        if (*c.leaks)
+            setenv("ASAN_OPTIONS", (before + (before.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
         qxtest::CommandResult r = Run({LAHOST_PATH, "decode", "--addin", LEAK_ADDIN_PATH, "--clsid",
                                        "{3C0A5E11-7B2D-4C6E-8F90-1A2B3C4D5E6F}", "--format", "csv", capture});
         unsetenv("LEAK_ADDIN");
+        if (sanitizer)
+            setenv("ASAN_OPTIONS", before.c_str(), 1);
+        else
+            unsetenv("ASAN_OPTIONS");
         EXPECT_EQ(r.status, c.status) << r.err;
         std::string expected;
         for (const auto& m : c.messages)
