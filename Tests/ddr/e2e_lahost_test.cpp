@@ -116,4 +116,36 @@ TEST(DdrLahost, ExampleDecodesWithTheModelsAddresses)
     EXPECT_EQ(states, 78u);
 }
 
+// A restored CAS latency code outside the list decodes as the latency the setup document shows for
+// it, "30": it once made the re-tagging pass walk a thousand million states back.
+TEST(DdrLahost, RestoredCASLatencyBeyondTheListDecodesAsTheLast)
+{
+    std::filesystem::path dir = qxtest::MakeTempDir("ddr-cas");
+    const std::string saved = (dir / "saved.nv").string();
+    Result r = RunLahost({"decode", "--addin", "ddr", "--setup", DDR_FIXTURES_DIR "/queued.xml", "--save",
+                          saved, DDR_FIXTURES_DIR "/queued.csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = Slurp(saved);
+    const size_t at = text.find("u32 DDRCasLatency = ");
+    ASSERT_NE(at, std::string::npos);
+    const size_t end = text.find('\n', at);
+    std::map<std::string, std::string> listings;
+    for (std::string code : {"0x00000004", "0x00000000", "0x40000000", "0x7FFFFFFF"})
+    {
+        const std::string path = (dir / ("cas-" + code + ".nv")).string();
+        std::string edited = text.substr(0, at) + "u32 DDRCasLatency = " + code + text.substr(end);
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(edited.data(), 1, edited.size(), f);
+        std::fclose(f);
+        Result decoded = RunLahost({"decode", "--addin", "ddr", "--restore", path, "--format", "csv",
+                                    DDR_FIXTURES_DIR "/queued.csv"});
+        ASSERT_EQ(decoded.status, 0) << code << ": " << decoded.err;
+        listings[code] = decoded.out;
+    }
+    for (const auto& [code, listing] : listings)
+        EXPECT_EQ(listing, listings["0x00000004"]) << code;
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace

@@ -17,7 +17,9 @@ TEST(DDRGeometry, Distances)
         bool registered;
         uint32_t read, write;
     };
-    for (Case c : {Case{0, false, 3, 2}, Case{3, false, 6, 2}, Case{0, true, 5, 4}, Case{3, true, 8, 4}})
+    // Restored codes beyond the list (index 4 on, and code 0's index) read as the last, "30".
+    for (Case c : {Case{0, false, 3, 2}, Case{3, false, 6, 2}, Case{0, true, 5, 4}, Case{3, true, 8, 4},
+                   Case{4, false, 6, 2}, Case{0x3FFFFFFF, true, 8, 4}, Case{0xFFFFFFFF, false, 6, 2}})
     {
         EXPECT_EQ(ReadDistance(c.cas, c.registered), c.read);
         EXPECT_EQ(WriteDistance(c.registered), c.write);

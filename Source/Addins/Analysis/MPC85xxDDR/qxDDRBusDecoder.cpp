@@ -1,8 +1,12 @@
 #include "qxDDRBusDecoder.h"
+
+#include <algorithm>
 #include "CMemoryBusInverseAssembler.h"
 
 #include <qxAnalysisUtilities.h>
 #include <qxBusDecoderToolkit.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -90,7 +94,8 @@ namespace qxDDRGeometry
 {
 uint32_t ReadDistance(uint32_t casLatencyIndex, bool registeredDIMM)
 {
-    return casLatencyIndex + 3 + (registeredDIMM ? 2 : 0);
+    // A restored code beyond the list is the latency the setup documents show for it, "30".
+    return std::min(casLatencyIndex, 3u) + 3 + (registeredDIMM ? 2 : 0);
 }
 
 uint32_t WriteDistance(bool registeredDIMM)
