@@ -1,6 +1,5 @@
 #include "qxDDRBusDecoder.h"
 
-#include <algorithm>
 #include "CMemoryBusInverseAssembler.h"
 
 #include <qxAnalysisUtilities.h>
