@@ -1,0 +1,322 @@
+// Any instruction word, any simplified-mnemonic options, either deliverable's variant, any base:
+// the decoder writes one line that fits the add-ins' line buffer and has a mnemonic's shape, marks
+// exactly one class (its route's) and then the decoded mark, takes a known route, reads the
+// Software Address only without a base, and writes the same line when asked again.
+//
+// Input, little-endian, missing bytes 0: word (4), options (4), flags (1: bit 0 local bus, bit 1
+// a base, bit 2 the second word of a beat, bit 3 the Software Address read fails), base (4),
+// Software Address (4).
+#include <qxAnalysisMnemonicDecoder.h>
+#include <qxAnalysisOutputLine.h>
+
+#include <platform/unicode.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace
+{
+// What the add-ins reserve for their output line: a longer line would allocate per state.
+constexpr int kLineBuffer = 512;
+
+// Every handler the dispatcher can name, and its own illegal path.
+constexpr std::string_view kRoutes[] = {
+    "illegal",
+    "DecodeMfspr",
+    "DecodeMtspr",
+    "DecodeMtcrf",
+    "DecodeMfdcr",
+    "DecodeMtdcr",
+    "DecodeMfpmr",
+    "DecodeMtpmr",
+    "DecodeBranch",
+    "DecodeBranchConditional",
+    "DecodeBranchToRegister",
+    "DecodeSystemCall",
+    "DecodeInterruptReturn",
+    "DecodeBranchBufferLockSet",
+    "DecodeBranchBufferLockReset",
+    "DecodeBitReversedIncrement",
+    "DecodeAddImmediate",
+    "DecodeSubtractFromImmediate",
+    "DecodeMultiplyImmediate",
+    "DecodeOrImmediate",
+    "DecodeXorImmediate",
+    "DecodeAndImmediate",
+    "DecodeAdd",
+    "DecodeAddExtended",
+    "DecodeAddToMinusOne",
+    "DecodeAddToZero",
+    "DecodeSubtractFrom",
+    "DecodeSubtractFromExtended",
+    "DecodeSubtractFromZeroOrMinusOne",
+    "DecodeNegate",
+    "DecodeMultiplyHighDoubleword",
+    "DecodeMultiplyWord",
+    "DecodeDivide",
+    "DecodeAndOrEquivalent",
+    "DecodeAndComplementOrXor",
+    "DecodeOr",
+    "DecodeNor",
+    "DecodeNand",
+    "DecodeExtendSign",
+    "DecodeCountZerosOrShiftAlgebraic",
+    "DecodeIntegerSelect",
+    "DecodeRotateWord",
+    "DecodeRotateDoubleword",
+    "DecodeShiftWord",
+    "DecodeShiftDoubleword",
+    "DecodeCompare",
+    "DecodeCompareImmediate",
+    "DecodeTrapWord",
+    "DecodeTrapWordImmediate",
+    "DecodeTrapDoubleword",
+    "DecodeTrapDoublewordImmediate",
+    "DecodeConditionLogical",
+    "DecodeMoveConditionField",
+    "DecodeLoadWordOrHalfword",
+    "DecodeLoadByteOrHalfwordAlgebraic",
+    "DecodeStoreWord",
+    "DecodeStoreByte",
+    "DecodeStoreHalfword",
+    "DecodeLoadMultipleWord",
+    "DecodeStoreMultipleWord",
+    "DecodeLoadFloatSingle",
+    "DecodeLoadFloatDouble",
+    "DecodeStoreFloatSingle",
+    "DecodeStoreFloatDouble",
+    "DecodeExtendedLoadStore",
+    "DecodeExtendedFloatOrDoubleword",
+    "DecodeLoadWordReserve",
+    "DecodeLoadString",
+    "DecodeLoadIndexed",
+    "DecodeStoreStringIndexed",
+    "DecodeStoreConditionalOrByteReversed",
+    "DecodeStoreIndexed",
+    "DecodeStoreStringImmediate",
+    "DecodeStoreByteIndexed",
+    "DecodeStorageControl",
+    "DecodeCacheInvalidate",
+    "DecodeTlbWrite",
+    "DecodeTlbRead",
+    "DecodeTlbSearchOrMoveToMsr",
+    "DecodeTlbInvalidate",
+    "DecodeWriteExternalEnable",
+    "DecodeInstructionSynchronize",
+    "DecodeFloatingPoint",
+    "DecodeVectorSelect",
+    "DecodeVectorSplatImmediate",
+    "DecodeVectorImmediate",
+    "DecodeVectorSubtractImmediate",
+    "DecodeVectorOneOperand",
+    "DecodeVectorConvert",
+    "DecodeVectorCompare",
+    "DecodeVectorLoadStoreOffset",
+    "DecodeVectorTwoOperand",
+};
+
+[[noreturn]] void Fail(const char* what, uint32_t word, const std::string& line)
+{
+    std::fprintf(stderr, "fuzz_mnemonic: word 0x%08x: %s (line \"%s\")\n", word, what, line.c_str());
+    std::abort();
+}
+
+// Records what the decoder does, in order; the line is the add-ins' own operations on a CString.
+class RecordingClient final : public qxAnalysisMnemonicClient
+{
+public:
+    RecordingClient() { line.Preallocate(kLineBuffer); }
+
+    void SetOutputLength(const int32_t& mode, const int32_t& n) override
+    {
+        Output();
+        qxSetOutputLength(line, mode, n);
+        Check();
+    }
+    void AppendOutput(const WCHAR* text, const int32_t& length) override
+    {
+        Output();
+        if (length < 0 || (length > 0 && !text))
+            faults += "an append of a bad length; ";
+        else
+            line.Append(text, length);
+        Check();
+    }
+    void AppendOutputDecimal(const uint32_t& value) override
+    {
+        Output();
+        qxAppendOutputDecimal(line, value);
+        Check();
+    }
+    void AppendOutputHex(const uint32_t& value) override
+    {
+        Output();
+        qxAppendOutputHex(line, value);
+        Check();
+    }
+
+    void SetInstructionBranch(const int32_t& offset) override { Mark('B', offset); }
+    void SetInstructionCallReturn(const int32_t& offset) override { Mark('C', offset); }
+    void SetInstructionLoadStore(const int32_t& offset) override { Mark('L', offset); }
+    void SetInstructionOther(const int32_t& offset) override { Mark('O', offset); }
+    void SetDecoded(const int32_t& offset) override { Mark('D', offset); }
+
+    bool ReadSoftwareAddress(uint32_t& value) override
+    {
+        ++reads;
+        if (readFails)
+        {
+            value = 0xDEADBEEF;
+            return false;
+        }
+        value = softwareAddress;
+        return true;
+    }
+    bool IsSecondWord() const override { return secondWord; }
+
+    void Reset(std::u16string_view prefix)
+    {
+        line.Empty();
+        line.Append(prefix.data(), static_cast<int>(prefix.size()));
+        marks.clear();
+        faults.clear();
+        reads = 0;
+    }
+
+    CString line;
+    std::string marks;
+    std::string faults;
+    int reads = 0;
+    uint32_t softwareAddress = 0;
+    bool readFails = false;
+    bool secondWord = false;
+
+private:
+    void Output()
+    {
+        if (!marks.empty())
+            faults += "output after a mark; ";
+    }
+    void Check()
+    {
+        if (line.GetLength() > kLineBuffer)
+            faults += "the line outgrew its buffer; ";
+    }
+    void Mark(char what, int32_t offset)
+    {
+        if (offset != 0)
+            faults += "a mark on another state; ";
+        marks += what;
+    }
+};
+
+uint32_t Field(const uint8_t* data, size_t size, size_t at)
+{
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i)
+        value |= uint32_t(at + i < size ? data[at + i] : 0) << (8 * i);
+    return value;
+}
+
+char ClassMark(InstructionClass c)
+{
+    switch (c)
+    {
+    case InstructionClass::Branch:
+        return 'B';
+    case InstructionClass::CallReturn:
+        return 'C';
+    case InstructionClass::LoadStore:
+        return 'L';
+    default:
+        return 'O';
+    }
+}
+
+// A mnemonic in lower case, the blanks up to the operand column, then operands; or an illegal text.
+bool WellFormed(std::u16string_view text, size_t column)
+{
+    if (text == u"illegal opcode" || text == u"Illegal opcode ")
+        return true;
+    const size_t end = std::min(text.find(u' '), text.size());
+    if (end == 0)
+        return false;
+    for (size_t i = 0; i < end; ++i)
+    {
+        const char16_t c = text[i];
+        if (!((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'.'))
+            return false;
+    }
+    if (end == text.size())
+        return true;
+    // Operands start at the column, after a mnemonic that fits before it.
+    if (end > column || text.size() <= column)
+        return false;
+    for (size_t i = end; i < column; ++i)
+        if (text[i] != u' ')
+            return false;
+    for (size_t i = column; i < text.size(); ++i)
+        if (text[i] < 0x20 || text[i] > 0x7E)
+            return false;
+    return true;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static RecordingClient client;
+    static qxAnalysisMnemonicDecoder memoryBus(client, qxMnemonicVariant::MemoryBus);
+    static qxAnalysisMnemonicDecoder localBus(client, qxMnemonicVariant::LocalBus);
+
+    const uint32_t word = Field(data, size, 0);
+    const uint32_t options = Field(data, size, 4);
+    const uint8_t flags = size > 8 ? data[8] : 0;
+    const bool local = flags & 1;
+    const std::optional<uint32_t> base =
+        (flags & 2) ? std::optional<uint32_t>(Field(data, size, 9)) : std::nullopt;
+    client.secondWord = (flags & 4) != 0;
+    client.readFails = (flags & 8) != 0;
+    client.softwareAddress = Field(data, size, 13);
+
+    // The sample as each add-in hands it over: the word where the variant and the flag take it,
+    // a decoy elsewhere, so that the wrong slot shows.
+    std::array<uint32_t, 6> sample{0x12345678, 0, 0, 0, 0, 0};
+    sample[local || client.secondWord ? 1 : 2] = word;
+    const std::span<const uint32_t> span(sample.data(), local ? 3 : 6);
+    qxAnalysisMnemonicDecoder& decoder = local ? localBus : memoryBus;
+    // A state's line starts with five blanks; a tracking line, which has a base, starts empty.
+    const std::u16string_view prefix = base ? u"" : u"     ";
+
+    std::string first;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        client.Reset(prefix);
+        decoder.DecodeInstruction(span, options, base);
+        const std::string line = Utf16ToUtf8(client.line.View());
+        if (!client.faults.empty())
+            Fail(client.faults.c_str(), word, line);
+        const auto route = qxAnalysisMnemonicDecoder::RouteOf(word);
+        if (std::find(std::begin(kRoutes), std::end(kRoutes), route.handler) == std::end(kRoutes))
+            Fail(("an unknown route " + std::string(route.handler)).c_str(), word, line);
+        if (client.marks != std::string{ClassMark(route.instructionClass), 'D'})
+            Fail(("marks " + client.marks + " for its route's class").c_str(), word, line);
+        if (base && client.reads != 0)
+            Fail("the Software Address read although a base was given", word, line);
+        const std::u16string_view text = client.line.View();
+        if (text.substr(0, prefix.size()) != prefix ||
+            !WellFormed(text.substr(prefix.size()),
+                        qxAnalysisMnemonicDecoder::OperandColumn - static_cast<int>(prefix.size())))
+            Fail("a line of the wrong shape", word, line);
+        if (route.handler == "illegal" && text.substr(prefix.size()) != u"illegal opcode")
+            Fail("the illegal route prints something else", word, line);
+        if (pass == 0)
+            first = line + client.marks;
+        else if (first != line + client.marks)
+            Fail(("a second decode differs from the first: " + first).c_str(), word, line);
+    }
+    return 0;
+}
