@@ -141,7 +141,7 @@ std::string ProgramImage()
                                       0x2c030000, 0x4182fff8, 0x48000011, 0x7c0004ac, 0x10642200, 0xfc22182a,
                                       0x7c7ba3a6, 0x4bffffe1, 0x4e800020, 0x00000000};
     std::string text = "S00600004844521B\n";
-    uint32_t address = 0x100;
+    uint32_t address = 0x10000; // where the fixtures' tracking passes read
     for (size_t i = 0; i < std::size(kWords); i += 4, address += 16)
     {
         uint8_t record[21] = {21, uint8_t(address >> 24), uint8_t(address >> 16), uint8_t(address >> 8),
@@ -162,7 +162,7 @@ std::string ProgramImage()
         text += hex;
         text += "\n";
     }
-    return text + "S70500000100F9\n";
+    return text + "S70500010000F9\n";
 }
 
 const std::string& ImagePath()
