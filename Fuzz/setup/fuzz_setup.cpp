@@ -8,6 +8,7 @@
 
 #include ADDIN_HEADER
 
+#include <host/dialog_script.h>
 #include <platform/afxdlg.h>
 #include <platform/unicode.h>
 

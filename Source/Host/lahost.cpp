@@ -1,6 +1,7 @@
 // lahost: loads an analysis add-in, decodes a capture with it, asks it queries or runs its menu
 // commands. Exit status: 0 done, 1 the add-in refused, 2 bad command line or input file.
 #include "host/addin.h"
+#include "host/dialog_script.h"
 #include "host/listing.h"
 
 #include <platform/afxdlg.h>

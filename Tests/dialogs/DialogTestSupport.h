@@ -1,6 +1,7 @@
 // Running a property sheet from its menu item with a script, and looking at the open dialog.
 #pragma once
 
+#include <host/dialog_script.h>
 #include <platform/afxdlg.h>
 #include <platform/htmlhelp.h>
 #include <platform/unicode.h>

@@ -123,6 +123,56 @@ TEST_F(HostLabels, WritesGoToTheCurrentOrEarlierStatesOfCreatedLabelsOnly)
     EXPECT_FALSE(h.GetText(mnem, 1, 0, t));
 }
 
+TEST_F(HostLabels, A128BitWriteKeepsItsSecondWordUntilTheCellIsWrittenAgain)
+{
+    Host h(MakeCapture(kFourStates), Quiet());
+    DWORD addr = Attach(h, u"ADDR");
+    DWORD soft = Create(h, u"Soft", 2);
+    h.SetCurrentState(2);
+    ASSERT_EQ(AddLine(h), 1);
+    LONG r = 0;
+    h.System()->SetLabelValue128(&r, soft, 0x1234, 0xABCD, -1, 0);
+    EXPECT_EQ(r, 1);
+    h.System2()->SetLabelValue128(&r, soft, 0x77, 0x88, 0, 1);
+    EXPECT_EQ(r, 1);
+    struct Case
+    {
+        DWORD label;
+        LONG offset;
+        DWORD line;
+        ULONGLONG first, second;
+    } cases[] = {
+        {soft, -1, 0, 0x1234, 0xABCD},
+        {soft, 0, 1, 0x77, 0x88},
+        {soft, 0, 0, 0, 0},      // never written
+        {addr, 1, 0, 0x3FFF, 0}, // an input label
+    };
+    for (const auto& c : cases)
+    {
+        for (int iface = 0; iface < 2; ++iface)
+        {
+            ULONGLONG first = 1, second = 1;
+            if (iface == 0)
+                h.System()->GetLabelValue128(&r, c.label, &first, &second, c.offset, c.line);
+            else
+                h.System2()->GetLabelValue128(&r, c.label, &first, &second, c.offset, c.line);
+            EXPECT_EQ(r, 1);
+            EXPECT_EQ(first, c.first) << c.offset << " " << c.line;
+            EXPECT_EQ(second, c.second) << c.offset << " " << c.line;
+        }
+    }
+    DWORD v = 0;
+    EXPECT_EQ(Read(h, soft, -1, 0, v), 1);
+    EXPECT_EQ(v, 0x1234u); // the cell holds the first word, as the listing shows it
+    EXPECT_EQ(Write(h, soft, 5, -1, 0), 1);
+    ULONGLONG first = 0, second = 1;
+    h.System()->GetLabelValue128(&r, soft, &first, &second, -1, 0);
+    EXPECT_EQ(first, 5u);
+    EXPECT_EQ(second, 0u); // a narrower write replaces the whole value
+    h.System2()->GetLabelValue128(&r, soft, &first, &second, 0, 1);
+    EXPECT_EQ(second, 0x88u); // and only in its own cell
+}
+
 TEST_F(HostLabels, AddLineGrantsLinesToTheCurrentStateUpToTheLimit)
 {
     Host h(MakeCapture(kFourStates), Quiet());

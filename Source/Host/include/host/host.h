@@ -32,6 +32,7 @@ namespace lahost
 {
 
 class ProgressBar;
+struct Slot;
 
 // Which of the two host interfaces a call came through.
 enum class HostInterface : uint8_t
@@ -188,6 +189,14 @@ private:
     class System2Impl;
     friend class SystemImpl;
     friend class System2Impl;
+    // Defined beside the shims, where their types are complete.
+    struct ShimDelete
+    {
+        void operator()(SystemImpl* shim) const;
+        void operator()(System2Impl* shim) const;
+    };
+    static std::unique_ptr<SystemImpl, ShimDelete> MakeSystem(Host& host);
+    static std::unique_ptr<System2Impl, ShimDelete> MakeSystem2(Host& host);
 
     struct TextRef
     {
@@ -199,6 +208,7 @@ private:
     template <typename T> class SparseCells
     {
     public:
+        bool Empty() const { return m_cells.empty(); }
         const T* Find(uint64_t key) const
         {
             auto it = LowerBound(key);
@@ -213,49 +223,67 @@ private:
                 it = m_cells.insert(it, {key, T{}});
             return it->second;
         }
+        void Erase(uint64_t key)
+        {
+            auto it = LowerBound(key);
+            if (it != m_cells.end() && it->first == key)
+                m_cells.erase(it);
+        }
 
     private:
-        typename std::vector<std::pair<uint64_t, T>>::const_iterator LowerBound(uint64_t key) const
+        using Cell = std::pair<uint64_t, T>;
+        typename std::vector<Cell>::const_iterator LowerBound(uint64_t key) const
         {
             return std::lower_bound(m_cells.begin(), m_cells.end(), key,
-                                    [](const std::pair<uint64_t, T>& cell, uint64_t k) { return cell.first < k; });
+                                    [](const Cell& cell, uint64_t k) { return cell.first < k; });
         }
-        typename std::vector<std::pair<uint64_t, T>>::iterator LowerBound(uint64_t key)
+        typename std::vector<Cell>::iterator LowerBound(uint64_t key)
         {
             return std::lower_bound(m_cells.begin(), m_cells.end(), key,
-                                    [](const std::pair<uint64_t, T>& cell, uint64_t k) { return cell.first < k; });
+                                    [](const Cell& cell, uint64_t k) { return cell.first < k; });
         }
-        std::vector<std::pair<uint64_t, T>> m_cells;
+        std::vector<Cell> m_cells;
     };
     struct LabelData
     {
         LabelKind kind;
         unsigned channels;
-        int column = -1;                                    // input
-        std::vector<ValueCell> values;                      // line 0 of each state
+        int column = -1;                   // input
+        std::vector<ValueCell> values;     // line 0 of each state
         SparseCells<ValueCell> moreValues; // lines 1.. by (state << 9 | line)
-        std::vector<TextRef> texts;                         // line 0 of each state
+        // The second words of 128-bit writes, by (state << 9 | line); absent means 0. The
+        // listing shows the first word, as for every other write.
+        SparseCells<uint64_t> secondWords;
+        std::vector<TextRef> texts; // line 0 of each state
         SparseCells<TextRef> moreTexts;
         std::u16string pool; // every text written, end to end
     };
 
-    // Common entry of every method: test options, recording. True when the call must fail.
-    bool Refused(HostInterface iface, unsigned slot);
-    HRESULT Finish(HostInterface iface, unsigned slot, LONG* result, bool ok, const std::u16string* text,
+    // The common entry and exit of every method: test options, recording, the result.
+    bool Refused(Slot slot);
+    HRESULT Finish(Slot slot, LONG* result, bool ok, const std::u16string* text,
                    std::initializer_list<int64_t> args);
+    // A method with nothing to do but answer.
+    HRESULT Answer(Slot slot, LONG* result, const std::u16string* text, std::initializer_list<int64_t> args);
     HRESULT QueryInterfaceImpl(REFIID riid, void** out);
     template <typename T>
-    HRESULT Get(HostInterface iface, unsigned slot, LONG* result, DWORD label, T* value, LONG offset,
+    HRESULT Get(Slot slot, LONG* result, DWORD label, T* value, LONG offset, DWORD line);
+    HRESULT Get128(Slot slot, LONG* result, DWORD label, ULONGLONG* first, ULONGLONG* second, LONG offset,
+                   DWORD line);
+    HRESULT Set(Slot slot, LONG* result, DWORD label, uint64_t value, uint64_t second, LONG offset,
                 DWORD line);
-    HRESULT Get128(HostInterface iface, unsigned slot, LONG* result, DWORD label, ULONGLONG* first,
-                   ULONGLONG* second, LONG offset, DWORD line);
-    HRESULT Set(HostInterface iface, unsigned slot, LONG* result, DWORD label, uint64_t value, LONG offset,
-                DWORD line);
-    HRESULT SetNamed32(HostInterface iface, unsigned slot, LONG* result, BSTR name, DWORD value);
-    HRESULT SetNamed64(HostInterface iface, unsigned slot, LONG* result, BSTR name, ULONGLONG value);
-    HRESULT GetNamed32(HostInterface iface, unsigned slot, LONG* result, BSTR name, DWORD* value);
-    HRESULT GetNamed64(HostInterface iface, unsigned slot, LONG* result, BSTR name, ULONGLONG* value);
-    bool WriteText(DWORD handle, std::u16string_view text, DWORD line);
+    HRESULT SetNamed32(Slot slot, LONG* result, BSTR name, DWORD value);
+    HRESULT SetNamed64(Slot slot, LONG* result, BSTR name, ULONGLONG value);
+    HRESULT GetNamed32(Slot slot, LONG* result, BSTR name, DWORD* value);
+    HRESULT GetNamed64(Slot slot, LONG* result, BSTR name, ULONGLONG* value);
+
+    // The label and cell store.
+    // The label of a capture column, attached once; false for an absent column or a created label
+    // of that name (whose handle it still gives).
+    bool AttachInput(const std::u16string& name, DWORD& handle);
+    bool CanCreate(const std::u16string& name) const;
+    DWORD AddLabel(std::u16string name, LabelKind kind, unsigned channels, int column);
+    bool IsRefusedLabel(const std::u16string& name) const;
     LabelData* Resolve(DWORD handle);
     // The absolute state for an offset, or false outside the capture.
     bool Target(LONG offset, size_t& state) const;
@@ -263,16 +291,17 @@ private:
     {
         return line == 0 || (state < m_extraLines.size() && line <= m_extraLines[state]);
     }
+    bool GrantLine();
     ValueCell* FindCell(LabelData& data, size_t state, DWORD line, bool create);
-    bool ReadLabel(DWORD handle, LONG offset, DWORD line, uint64_t& value);
-    bool WriteLabel(DWORD handle, uint64_t value, LONG offset, DWORD line);
+    bool ReadLabel(DWORD handle, LONG offset, DWORD line, uint64_t& value, uint64_t* second = nullptr);
+    bool WriteLabel(DWORD handle, uint64_t value, uint64_t second, LONG offset, DWORD line);
     bool WriteCellFlag(DWORD handle, LONG offset, DWORD line, bool valid, const DWORD* width);
-    DWORD AddLabel(std::u16string name, LabelKind kind, unsigned channels, int column);
-    bool IsRefusedLabel(const std::u16string& name) const;
+    bool WriteText(DWORD handle, std::u16string_view text, DWORD line);
+
     void ShowMessage(DWORD kind, const std::u16string& text);
 
-    std::unique_ptr<SystemImpl> m_system;
-    std::unique_ptr<System2Impl> m_system2;
+    std::unique_ptr<SystemImpl, ShimDelete> m_system;
+    std::unique_ptr<System2Impl, ShimDelete> m_system2;
     LONG m_refs = 0;
     HostOptions m_options;
     Capture m_capture;

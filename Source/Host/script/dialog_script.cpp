@@ -1,0 +1,205 @@
+#include "host/dialog_script.h"
+
+#include <platform/unicode.h>
+
+namespace
+{
+bool ParseInt(std::string_view text, int base, int& value)
+{
+    if (text.empty() || text.size() > 9)
+        return false;
+    int v = 0;
+    for (char c : text)
+    {
+        int d = (c >= '0' && c <= '9')   ? c - '0'
+                : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                         : 99;
+        if (d >= base)
+            return false;
+        v = v * base + d;
+    }
+    value = v;
+    return true;
+}
+
+std::string_view NextWord(std::string_view& rest)
+{
+    size_t space = rest.find(' ');
+    std::string_view word = rest.substr(0, space);
+    rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+    return word;
+}
+} // namespace
+
+bool QxParseDialogAction(std::string_view line, QxDialogAction& action, std::string& error)
+{
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.remove_suffix(1);
+    std::string_view rest = line;
+    std::string_view verb = NextWord(rest);
+    action = QxDialogAction();
+    auto number = [&](int base, int& out, const char* what)
+    {
+        std::string_view word = NextWord(rest);
+        if (!ParseInt(word, base, out))
+        {
+            error = std::string(verb) + ": \"" + std::string(word) + "\" is not " + what;
+            return false;
+        }
+        return true;
+    };
+    auto noMore = [&]
+    {
+        if (rest.empty())
+            return true;
+        error = std::string(verb) + ": unexpected \"" + std::string(rest) + "\"";
+        return false;
+    };
+    struct Simple
+    {
+        const char* name;
+        QxDialogAction::Kind kind;
+    };
+    for (Simple s : {Simple{"help", QxDialogAction::Help}, Simple{"show", QxDialogAction::Show},
+                     Simple{"ok", QxDialogAction::Ok}, Simple{"cancel", QxDialogAction::Cancel}})
+    {
+        if (verb == s.name)
+        {
+            action.kind = s.kind;
+            return noMore();
+        }
+    }
+    if (verb == "page")
+    {
+        action.kind = QxDialogAction::Page;
+        return number(10, action.id, "a page number") && noMore();
+    }
+    if (verb == "click")
+    {
+        action.kind = QxDialogAction::Click;
+        return number(10, action.id, "a control id") && noMore();
+    }
+    if (verb == "type" || verb == "paste")
+    {
+        action.kind = verb == "type" ? QxDialogAction::Type : QxDialogAction::Paste;
+        if (!number(10, action.id, "a control id"))
+            return false;
+        action.text = Utf8ToUtf16(rest);
+        return true;
+    }
+    if (verb == "key")
+    {
+        action.kind = QxDialogAction::Key;
+        return number(10, action.id, "a control id") && number(16, action.number, "a key code") && noMore();
+    }
+    if (verb == "select")
+    {
+        action.kind = QxDialogAction::Select;
+        return number(10, action.id, "a control id") && number(10, action.number, "an item number") &&
+               noMore();
+    }
+    if (verb == "file")
+    {
+        if (rest.empty())
+        {
+            error = "file: no path";
+            return false;
+        }
+        action.kind = rest == "cancel" ? QxDialogAction::FileCancel : QxDialogAction::File;
+        action.text = Utf8ToUtf16(rest);
+        return true;
+    }
+    error = "\"" + std::string(verb) + "\" is no action";
+    return false;
+}
+
+QxScriptDialogDriver::QxScriptDialogDriver(std::FILE* stream) : m_stream(stream) {}
+
+QxScriptDialogDriver::QxScriptDialogDriver(std::string_view script)
+{
+    AddLines(script);
+}
+
+void QxScriptDialogDriver::AddLines(std::string_view script)
+{
+    while (!script.empty())
+    {
+        size_t end = script.find('\n');
+        m_steps.push_back({std::string(script.substr(0, end)), nullptr});
+        script = end == std::string_view::npos ? std::string_view() : script.substr(end + 1);
+    }
+}
+
+void QxScriptDialogDriver::AddStep(std::function<void()> step)
+{
+    m_steps.push_back({{}, std::move(step)});
+}
+
+bool QxScriptDialogDriver::NextAction(QxDialogAction& action)
+{
+    while (true)
+    {
+        std::string line;
+        if (m_next < m_steps.size())
+        {
+            Step& step = m_steps[m_next++];
+            if (step.code)
+            {
+                step.code();
+                continue;
+            }
+            line = step.line;
+        }
+        else if (m_stream)
+        {
+            char buf[4096];
+            bool got = false;
+            while (std::fgets(buf, sizeof buf, m_stream))
+            {
+                got = true;
+                line += buf;
+                if (!line.empty() && line.back() == '\n')
+                    break;
+            }
+            if (!got)
+                return false;
+        }
+        else
+            return false;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#')
+            continue;
+        std::string error;
+        if (QxParseDialogAction(std::string_view(line).substr(first), action, error))
+            return true;
+        OnNote(error);
+    }
+}
+
+void QxScriptDialogDriver::OnMessageBox(const CString& caption, const CString& text)
+{
+    std::string line = Utf16ToUtf8(caption.Str()) + ": " + Utf16ToUtf8(text.Str());
+    messages.push_back(line);
+    if (echo)
+        std::fprintf(stderr, "message: %s\n", line.c_str());
+}
+
+void QxScriptDialogDriver::OnShow(const std::string& listing)
+{
+    shows.push_back(listing);
+    if (echo)
+    {
+        std::fwrite(listing.data(), 1, listing.size(), stdout);
+        std::fflush(stdout);
+    }
+}
+
+void QxScriptDialogDriver::OnNote(const std::string& text)
+{
+    notes.push_back(text);
+    if (echo)
+        std::fprintf(stderr, "lahost: %s\n", text.c_str());
+}

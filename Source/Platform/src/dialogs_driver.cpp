@@ -1,0 +1,286 @@
+// The driver seam: which driver is installed, the records of what was shown, and one action run
+// as the user would.
+#include "dialogs_internal.h"
+#include "platform/unicode.h"
+
+using namespace qxdlg;
+
+namespace
+{
+std::string Escape(const CString& text)
+{
+    std::string out;
+    for (char c : Utf16ToUtf8(text.Str()))
+    {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+const char* KindName(QxControlKind k)
+{
+    switch (k)
+    {
+    case QxControlKind::Edit:
+        return "edit";
+    case QxControlKind::PushButton:
+        return "button";
+    case QxControlKind::CheckBox:
+        return "check";
+    case QxControlKind::RadioButton:
+        return "radio";
+    case QxControlKind::ComboBox:
+        return "list";
+    case QxControlKind::GroupBox:
+        return "group";
+    case QxControlKind::Dialog:
+        return "dialog";
+    default:
+        return "static";
+    }
+}
+
+} // namespace
+
+IQxDialogDriver* QxSetDialogDriver(IQxDialogDriver* driver)
+{
+    IQxDialogDriver* old = Rt().driver;
+    Rt().driver = driver;
+    return old;
+}
+
+IQxDialogDriver* QxGetDialogDriver()
+{
+    return Rt().driver;
+}
+
+const std::vector<QxMessageBoxRecord>& QxMessageBoxes()
+{
+    return Rt().messageBoxes;
+}
+const std::vector<QxFileDialogRecord>& QxFileDialogs()
+{
+    return Rt().fileDialogs;
+}
+void QxClearDialogRecords()
+{
+    Rt().messageBoxes.clear();
+    Rt().fileDialogs.clear();
+    Rt().fileAnswer.reset();
+}
+
+CWnd* QxInnermostDialog()
+{
+    return TargetOf(Innermost());
+}
+
+CPropertySheet* QxOpenSheet()
+{
+    for (auto it = Rt().frames.rbegin(); it != Rt().frames.rend(); ++it)
+    {
+        if ((*it)->sheet)
+            return (*it)->sheet;
+    }
+    return nullptr;
+}
+
+std::string QxDescribeControls(HWND dialog)
+{
+    std::string out;
+    if (!dialog)
+        return out;
+    for (const auto& c : dialog->children)
+    {
+        std::string state = "-";
+        CString text = c->text;
+        if (c->kind == QxControlKind::CheckBox || c->kind == QxControlKind::RadioButton)
+            state = std::to_string(c->check);
+        else if (c->kind == QxControlKind::ComboBox)
+        {
+            state = std::to_string(c->curSel);
+            text = c->curSel >= 0 ? c->items[static_cast<size_t>(c->curSel)] : CString();
+        }
+        out += std::to_string(c->id) + " " + KindName(c->kind) + " " + (c->enabled ? "enabled" : "disabled") +
+               " " + state + " \"" + Escape(text) + "\"\n";
+    }
+    return out;
+}
+
+namespace
+{
+// One action in the innermost run: the control it names, checked as a user would find it.
+struct ActionContext
+{
+    const QxDialogAction& action;
+    Frame* frame;
+    CWnd* target;
+
+    std::string ControlName() const { return "control " + std::to_string(action.id); }
+
+    // The sheet's own buttons count for clicks only.
+    HWND Control(bool sheetButtons) const
+    {
+        HWND w = target->m_hWnd->Child(action.id);
+        if (!w && sheetButtons && frame->sheet && frame->sheet->m_hWnd)
+            w = frame->sheet->m_hWnd->Child(action.id);
+        if (!w)
+        {
+            Note(ControlName() + ": no such control here");
+            return nullptr;
+        }
+        if (!w->visible || !w->enabled)
+        {
+            Note(ControlName() + ": " + (w->visible ? "disabled" : "hidden") + ", nothing done");
+            return nullptr;
+        }
+        return w;
+    }
+
+    HWND Edit() const
+    {
+        HWND w = Control(false);
+        if (w && w->kind != QxControlKind::Edit)
+        {
+            Note(ControlName() + ": not an edit");
+            return nullptr;
+        }
+        return w;
+    }
+};
+
+void SwitchPage(const ActionContext& c)
+{
+    Frame* frame = c.frame;
+    int index = c.action.id;
+    if (!frame->sheet)
+        Note("page: no property sheet here");
+    else if (index < 0 || index >= frame->sheet->GetPageCount())
+        Note("page " + std::to_string(index) + ": no such page");
+    else if (!frame->sheet->QxSwitchTo(index))
+        Note("page " + std::to_string(index) + ": the current page cannot be left");
+}
+
+void ClickControl(const ActionContext& c)
+{
+    if (HWND w = c.Control(true))
+    {
+        if (IsButtonKind(w->kind))
+            Click(w);
+        else
+            Note(c.ControlName() + ": not a button");
+    }
+}
+
+void TypeText(const ActionContext& c)
+{
+    if (HWND w = c.Edit())
+    {
+        Focus(w);
+        for (WCHAR ch : c.action.text)
+        {
+            if (c.frame->ended)
+                break;
+            SendChar(w, ch);
+        }
+    }
+}
+
+void PasteText(const ActionContext& c)
+{
+    if (HWND w = c.Edit())
+    {
+        Focus(w);
+        Rt().clipboard = CString(c.action.text);
+        LRESULT result = 0;
+        if (!(w->wnd && w->wnd->QxDispatch(WM_PASTE, 0, 0, result)))
+            DefProc(w, WM_PASTE, 0, 0);
+    }
+}
+
+void PressKey(const ActionContext& c)
+{
+    if (HWND w = c.Edit())
+    {
+        if (Rt().focus != w)
+            Focus(w);
+        SendChar(w, static_cast<WCHAR>(c.action.number));
+    }
+}
+
+void SelectItem(const ActionContext& c)
+{
+    HWND w = c.Control(false);
+    if (!w)
+        return;
+    int item = c.action.number;
+    if (w->kind != QxControlKind::ComboBox)
+        Note(c.ControlName() + ": not a list");
+    else if (item < 0 || item >= static_cast<int>(w->items.size()))
+        Note(c.ControlName() + ": no item " + std::to_string(item));
+    else
+    {
+        DefProc(w, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+        Notify(w, CBN_SELCHANGE);
+    }
+}
+
+// F1 goes up from the dialog until a window answers it.
+void AskForHelp(const ActionContext& c)
+{
+    HELPINFO info{sizeof(HELPINFO), 1, Rt().focus ? Rt().focus->id : 0, Rt().focus};
+    for (HWND w = c.target->m_hWnd; w; w = w->parent)
+    {
+        LRESULT result = 0;
+        if (w->wnd && w->wnd->QxDispatch(WM_HELP, 0, reinterpret_cast<LPARAM>(&info), result))
+            return;
+    }
+    Note("help: nothing here answers F1");
+}
+} // namespace
+
+void QxExecuteDialogAction(const QxDialogAction& action)
+{
+    Frame* frame = Innermost();
+    CWnd* target = TargetOf(frame);
+    if (!frame || !target || !target->m_hWnd)
+    {
+        Note("no dialog is open");
+        return;
+    }
+    ActionContext c{action, frame, target};
+    switch (action.kind)
+    {
+    case QxDialogAction::Page:
+        return SwitchPage(c);
+    case QxDialogAction::Click:
+        return ClickControl(c);
+    case QxDialogAction::Type:
+        return TypeText(c);
+    case QxDialogAction::Paste:
+        return PasteText(c);
+    case QxDialogAction::Key:
+        return PressKey(c);
+    case QxDialogAction::Select:
+        return SelectItem(c);
+    case QxDialogAction::File:
+        Rt().fileAnswer = CString(action.text);
+        return;
+    case QxDialogAction::FileCancel:
+        Rt().fileAnswer = CString();
+        return;
+    case QxDialogAction::Help:
+        return AskForHelp(c);
+    case QxDialogAction::Show:
+        if (Rt().driver)
+            Rt().driver->OnShow(QxDescribeControls(target->m_hWnd));
+        return;
+    case QxDialogAction::Ok:
+        PressOK(frame);
+        return;
+    case QxDialogAction::Cancel:
+        PressCancel(frame);
+        return;
+    }
+}

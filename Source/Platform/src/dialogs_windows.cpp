@@ -1,0 +1,722 @@
+// The headless windows: their records, GDI objects, message tables, the controls' own behaviour
+// and the window operations the pages call.
+#include "dialogs_internal.h"
+
+#include <algorithm>
+
+namespace qxdlg
+{
+
+// ---- the state of open dialogs, and the controls' own behaviour
+
+Runtime& Rt()
+{
+    static Runtime runtime;
+    return runtime;
+}
+
+namespace
+{
+QxBrush g_windowBrush{RGB(0xFF, 0xFF, 0xFF)};
+QxBrush g_faceBrush{RGB(0xF0, 0xF0, 0xF0)};
+
+bool IsEdit(HWND w)
+{
+    return w && w->kind == QxControlKind::Edit;
+}
+} // namespace
+
+void Note(const std::string& text)
+{
+    if (Rt().driver)
+        Rt().driver->OnNote(text);
+}
+
+bool IsButtonKind(QxControlKind k)
+{
+    return k == QxControlKind::PushButton || k == QxControlKind::CheckBox || k == QxControlKind::RadioButton;
+}
+
+void Notify(HWND control, UINT code)
+{
+    HWND parent = control->parent;
+    if (!parent || !parent->wnd || Rt().lockout == parent)
+        return;
+    LRESULT result = 0;
+    WPARAM w = static_cast<WPARAM>(static_cast<WORD>(control->id)) | (static_cast<WPARAM>(code) << 16);
+    parent->wnd->QxDispatch(WM_COMMAND, w, reinterpret_cast<LPARAM>(control), result);
+}
+
+void SetEditText(HWND w, const CString& text)
+{
+    w->text = text;
+    w->selStart = w->selEnd = 0;
+    Notify(w, EN_CHANGE);
+}
+
+bool ReplaceSelection(HWND w, std::u16string_view insert, bool truncate)
+{
+    int start = std::min(w->selStart, w->selEnd), end = std::max(w->selStart, w->selEnd);
+    start = std::clamp(start, 0, w->text.GetLength());
+    end = std::clamp(end, start, w->text.GetLength());
+    int room = w->limit - (w->text.GetLength() - (end - start));
+    if (room < static_cast<int>(insert.size()))
+    {
+        if (!truncate || room <= 0)
+            return false;
+        insert = insert.substr(0, static_cast<size_t>(room));
+    }
+    std::u16string s = w->text.Str();
+    s.replace(static_cast<size_t>(start), static_cast<size_t>(end - start), insert);
+    w->text = CString(s);
+    w->selStart = w->selEnd = start + static_cast<int>(insert.size());
+    return true;
+}
+
+namespace
+{
+// A typed character in an edit: backspace, or a printable character, within the length limit.
+void EditChar(HWND w, WCHAR ch)
+{
+    if (!IsEdit(w) || (w->style & ES_READONLY))
+        return;
+    if (ch == VK_BACK)
+    {
+        if (w->selStart != w->selEnd)
+            ReplaceSelection(w, u"", false);
+        else if (w->selStart > 0)
+        {
+            std::u16string s = w->text.Str();
+            s.erase(static_cast<size_t>(w->selStart - 1), 1);
+            w->text = CString(s);
+            w->selStart = w->selEnd = w->selStart - 1;
+        }
+        else
+            return;
+        Notify(w, EN_CHANGE);
+        return;
+    }
+    if (ch < 0x20)
+        return;
+    std::u16string one(1, ch);
+    if (ReplaceSelection(w, one, false))
+        Notify(w, EN_CHANGE);
+}
+} // namespace
+
+LRESULT DefProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!w)
+        return 0;
+    switch (message)
+    {
+    case WM_CHAR:
+        EditChar(w, static_cast<WCHAR>(wParam));
+        return 0;
+    case WM_PASTE:
+        if (!IsEdit(w) || (w->style & ES_READONLY))
+            return 0;
+        if (ReplaceSelection(w, Rt().clipboard.Str(), true))
+            Notify(w, EN_CHANGE);
+        return 0;
+    case EM_SETSEL:
+    {
+        int len = w->text.GetLength();
+        int s = static_cast<int>(static_cast<intptr_t>(wParam)), e = static_cast<int>(lParam);
+        if (s < 0)
+        {
+            w->selStart = w->selEnd = len;
+            return 0;
+        }
+        if (e < 0 || e > len)
+            e = len;
+        w->selStart = std::min(s, len);
+        w->selEnd = e;
+        return 0;
+    }
+    case EM_GETSEL:
+        return static_cast<LRESULT>((w->selStart & 0xFFFF) | (w->selEnd << 16));
+    case EM_LIMITTEXT:
+        w->limit = wParam == 0 ? 0x7FFFFFFE : static_cast<int>(wParam);
+        return 0;
+    case EM_GETLIMITTEXT:
+        return w->limit;
+    case EM_SETREADONLY:
+        if (wParam)
+            w->style |= ES_READONLY;
+        else
+            w->style &= ~ES_READONLY;
+        return 1;
+    case BM_GETCHECK:
+        return w->check;
+    case BM_SETCHECK:
+        w->check = static_cast<int>(wParam);
+        return 0;
+    case CB_GETCURSEL:
+        return w->curSel;
+    case CB_SETCURSEL:
+    {
+        int i = static_cast<int>(static_cast<intptr_t>(wParam));
+        if (i < 0 || i >= static_cast<int>(w->items.size()))
+        {
+            w->curSel = -1;
+            w->text.Empty();
+            return CB_ERR;
+        }
+        w->curSel = i;
+        w->text = w->items[static_cast<size_t>(i)];
+        return i;
+    }
+    case CB_GETCOUNT:
+        return static_cast<LRESULT>(w->items.size());
+    case CB_ADDSTRING:
+    {
+        CString item(reinterpret_cast<const WCHAR*>(lParam));
+        size_t at = w->items.size();
+        if (w->style & CBS_SORT)
+        {
+            at = 0;
+            while (at < w->items.size() && w->items[at].CompareNoCase(item) <= 0)
+                ++at;
+        }
+        w->items.insert(w->items.begin() + static_cast<ptrdiff_t>(at), item);
+        if (w->curSel >= static_cast<int>(at))
+            ++w->curSel;
+        return static_cast<LRESULT>(at);
+    }
+    case CB_RESETCONTENT:
+        w->items.clear();
+        w->curSel = -1;
+        w->text.Empty();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void SendChar(HWND w, WCHAR ch)
+{
+    LRESULT result = 0;
+    if (w->wnd && w->wnd->QxDispatch(WM_CHAR, ch, 1, result))
+        return;
+    DefProc(w, WM_CHAR, ch, 1);
+}
+
+void Focus(HWND w)
+{
+    Rt().focus = w;
+    w->selStart = 0;
+    w->selEnd = w->text.GetLength();
+}
+
+void Destroy(HWND w)
+{
+    if (!w)
+        return;
+    for (auto& child : w->children)
+        Destroy(child.get());
+    if (w->wnd && w->wnd->m_hWnd == w)
+        w->wnd->m_hWnd = nullptr;
+    w->wnd = nullptr;
+    if (w->temporary)
+        w->temporary->m_hWnd = nullptr;
+    if (Rt().focus == w)
+        Rt().focus = nullptr;
+}
+
+std::unique_ptr<HWND__> Build(const QxDialogTemplate& t, HWND parent)
+{
+    auto dialog = std::make_unique<HWND__>();
+    dialog->kind = QxControlKind::Dialog;
+    dialog->id = static_cast<int>(t.id);
+    dialog->text = CString(t.caption ? t.caption : u"");
+    dialog->visible = false;
+    dialog->parent = parent;
+    for (size_t i = 0; i < t.controlCount; ++i)
+    {
+        const QxControlTemplate& c = t.controls[i];
+        auto w = std::make_unique<HWND__>();
+        w->kind = c.kind;
+        w->id = c.id;
+        w->style = c.style;
+        w->enabled = !(c.style & WS_DISABLED);
+        w->parent = dialog.get();
+        if (c.kind != QxControlKind::ComboBox)
+            w->text = CString(c.text ? c.text : u"");
+        if (c.items)
+        {
+            std::u16string_view all(c.items);
+            while (true)
+            {
+                size_t bar = all.find(u'|');
+                std::u16string item(all.substr(0, bar));
+                DefProc(w.get(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+                if (bar == std::u16string_view::npos)
+                    break;
+                all.remove_prefix(bar + 1);
+            }
+        }
+        dialog->children.push_back(std::move(w));
+    }
+    return dialog;
+}
+
+namespace
+{
+UINT ColourType(HWND w)
+{
+    switch (w->kind)
+    {
+    case QxControlKind::Edit:
+        return (w->enabled && !(w->style & ES_READONLY)) ? CTLCOLOR_EDIT : CTLCOLOR_STATIC;
+    case QxControlKind::ComboBox:
+        // The selection field of a drop-down list is drawn as an edit.
+        return w->enabled ? CTLCOLOR_EDIT : CTLCOLOR_STATIC;
+    case QxControlKind::PushButton:
+        return CTLCOLOR_BTN;
+    default:
+        return CTLCOLOR_STATIC;
+    }
+}
+
+} // namespace
+
+void Paint(HWND dialog)
+{
+    if (!dialog || !dialog->visible || !dialog->wnd)
+        return;
+    for (auto& child : dialog->children)
+    {
+        HWND w = child.get();
+        if (!w->visible)
+            continue;
+        CDC dc(w);
+        QxCtlColorRequest request{&dc, dialog->wnd->GetDlgItem(w->id), ColourType(w)};
+        LRESULT result = 0;
+        w->colourAsked = true;
+        w->colourType = request.type;
+        HBRUSH brush = nullptr;
+        if (dialog->wnd->QxDispatch(WM_CTLCOLOR, 0, reinterpret_cast<LPARAM>(&request), result))
+            brush = reinterpret_cast<HBRUSH>(result);
+        else
+            brush = dialog->wnd->OnCtlColor(&dc, request.wnd, request.type);
+        w->brushColor = brush ? brush->color : 0;
+        ++w->paintCount;
+    }
+}
+
+namespace
+{
+HWND GroupStart(HWND w)
+{
+    HWND parent = w->parent;
+    auto& c = parent->children;
+    size_t i = 0;
+    while (i < c.size() && c[i].get() != w)
+        ++i;
+    while (i > 0 && !(c[i]->style & WS_GROUP))
+        --i;
+    return c[i].get();
+}
+} // namespace
+
+void Click(HWND w)
+{
+    switch (w->kind)
+    {
+    case QxControlKind::CheckBox:
+        w->check = w->check ? 0 : 1;
+        break;
+    case QxControlKind::RadioButton:
+    {
+        // An automatic radio button clears the others of its group.
+        auto& c = w->parent->children;
+        size_t i = 0;
+        while (c[i].get() != GroupStart(w))
+            ++i;
+        for (size_t j = i; j < c.size(); ++j)
+        {
+            if (j > i && (c[j]->style & WS_GROUP))
+                break;
+            if (c[j]->kind == QxControlKind::RadioButton)
+                c[j]->check = 0;
+        }
+        w->check = 1;
+        break;
+    }
+    default:
+        break;
+    }
+    Notify(w, BN_CLICKED);
+}
+
+} // namespace qxdlg
+
+using namespace qxdlg;
+
+// ---- records
+
+HWND__::HWND__() = default;
+HWND__::~HWND__() = default;
+
+HWND HWND__::Child(int controlId) const
+{
+    for (const auto& c : children)
+    {
+        if (c->id == controlId)
+            return c.get();
+    }
+    return nullptr;
+}
+
+BOOL CBrush::CreateSolidBrush(COLORREF color)
+{
+    m_brush.color = color;
+    m_created = true;
+    return TRUE;
+}
+
+BOOL CFont::CreateFontW(int height, int width, int escapement, int orientation, int weight, BYTE italic,
+                        BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision,
+                        BYTE quality, BYTE pitchAndFamily, const WCHAR* faceName)
+{
+    m_height = height;
+    m_width = width;
+    m_escapement = escapement;
+    m_orientation = orientation;
+    m_weight = weight;
+    m_italic = italic;
+    m_underline = underline;
+    m_strikeOut = strikeOut;
+    m_charSet = charSet;
+    m_outPrecision = outPrecision;
+    m_clipPrecision = clipPrecision;
+    m_quality = quality;
+    m_pitchAndFamily = pitchAndFamily;
+    m_faceName = CString(faceName ? faceName : u"");
+    m_created = true;
+    return TRUE;
+}
+
+COLORREF CDC::SetBkColor(COLORREF color)
+{
+    COLORREF old = m_target ? m_target->bkColor : 0;
+    if (m_target)
+        m_target->bkColor = color;
+    return old;
+}
+
+COLORREF CDC::SetTextColor(COLORREF)
+{
+    return 0;
+}
+int CDC::SetBkMode(int)
+{
+    return 0;
+}
+
+// ---- message tables
+
+bool CCmdTarget::QxDispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    for (auto it = m_messageMap.rbegin(); it != m_messageMap.rend(); ++it)
+    {
+        if (it->message != message)
+            continue;
+        if (message == WM_COMMAND)
+        {
+            WORD id = LOWORD(wParam);
+            if (HIWORD(wParam) != it->code || id < static_cast<WORD>(it->first) ||
+                id > static_cast<WORD>(it->last))
+                continue;
+        }
+        result = it->handler(wParam, lParam);
+        return true;
+    }
+    return false;
+}
+
+// ---- windows
+
+CWnd::~CWnd()
+{
+    if (m_hWnd && m_hWnd->wnd == this)
+        m_hWnd->wnd = nullptr;
+}
+
+void CWnd::QxDestroyWindow()
+{
+    if (m_qxOwnWindow)
+    {
+        Destroy(m_qxOwnWindow.get());
+        m_qxOwnWindow.reset();
+    }
+    m_hWnd = nullptr;
+}
+
+void CWnd::SetWindowText(const WCHAR* text)
+{
+    if (!m_hWnd)
+        return;
+    CString t(text ? text : u"");
+    if (m_hWnd->kind == QxControlKind::Edit)
+        SetEditText(m_hWnd, t);
+    else if (m_hWnd->kind != QxControlKind::ComboBox)
+        m_hWnd->text = t;
+}
+
+void CWnd::GetWindowText(CString& text) const
+{
+    text = m_hWnd ? m_hWnd->text : CString();
+}
+
+int CWnd::GetWindowTextLength() const
+{
+    return m_hWnd ? m_hWnd->text.GetLength() : 0;
+}
+
+BOOL CWnd::EnableWindow(BOOL enable)
+{
+    if (!m_hWnd)
+        return FALSE;
+    BOOL wasDisabled = !m_hWnd->enabled;
+    m_hWnd->enabled = enable != FALSE;
+    return wasDisabled;
+}
+
+BOOL CWnd::IsWindowEnabled() const
+{
+    return m_hWnd && m_hWnd->enabled;
+}
+
+BOOL CWnd::ShowWindow(int command)
+{
+    if (!m_hWnd)
+        return FALSE;
+    BOOL was = m_hWnd->visible;
+    bool show = command != SW_HIDE;
+    if (show != m_hWnd->visible)
+    {
+        m_hWnd->visible = show;
+        if (m_hWnd->kind == QxControlKind::Dialog)
+        {
+            LRESULT result = 0;
+            QxDispatch(WM_SHOWWINDOW, show, 0, result);
+        }
+    }
+    return was;
+}
+
+BOOL CWnd::IsWindowVisible() const
+{
+    return m_hWnd && m_hWnd->visible;
+}
+
+CWnd* CWnd::GetDlgItem(int id) const
+{
+    HWND w = m_hWnd ? m_hWnd->Child(id) : nullptr;
+    if (!w)
+        return nullptr;
+    if (w->wnd)
+        return w->wnd;
+    if (!w->temporary)
+    {
+        switch (w->kind)
+        {
+        case QxControlKind::Edit:
+            w->temporary = std::make_unique<CEdit>();
+            break;
+        case QxControlKind::ComboBox:
+            w->temporary = std::make_unique<CComboBox>();
+            break;
+        case QxControlKind::Static:
+            w->temporary = std::make_unique<CStatic>();
+            break;
+        default:
+            w->temporary = std::make_unique<CButton>();
+            break;
+        }
+        w->temporary->m_hWnd = w;
+    }
+    return w->temporary.get();
+}
+
+void CWnd::SetDlgItemText(int id, const WCHAR* text)
+{
+    if (CWnd* w = GetDlgItem(id))
+        w->SetWindowText(text);
+}
+
+int CWnd::GetDlgItemText(int id, CString& text) const
+{
+    text.Empty();
+    if (CWnd* w = GetDlgItem(id))
+        w->GetWindowText(text);
+    return text.GetLength();
+}
+
+void CWnd::CheckDlgButton(int id, UINT check)
+{
+    if (CWnd* w = GetDlgItem(id))
+        w->SendMessage(BM_SETCHECK, check, 0);
+}
+
+UINT CWnd::IsDlgButtonChecked(int id) const
+{
+    CWnd* w = GetDlgItem(id);
+    return w ? static_cast<UINT>(w->SendMessage(BM_GETCHECK, 0, 0)) : 0;
+}
+
+CWnd* CWnd::GetParent() const
+{
+    return m_hWnd && m_hWnd->parent ? m_hWnd->parent->wnd : nullptr;
+}
+
+void CWnd::SetFont(CFont* font, BOOL)
+{
+    if (m_hWnd)
+        m_hWnd->font = font;
+}
+
+CFont* CWnd::GetFont() const
+{
+    return m_hWnd ? m_hWnd->font : nullptr;
+}
+
+void CWnd::Invalidate(BOOL) {}
+
+void CWnd::UpdateWindow()
+{
+    if (m_hWnd && m_hWnd->kind == QxControlKind::Dialog)
+        Paint(m_hWnd);
+}
+
+BOOL CWnd::RedrawWindow(const void*, void*, UINT flags)
+{
+    if (flags & (RDW_UPDATENOW | RDW_INVALIDATE))
+        UpdateWindow();
+    return TRUE;
+}
+
+int CWnd::MessageBox(const WCHAR* text, const WCHAR* caption, UINT type)
+{
+    return MessageBoxW(m_hWnd, text, caption ? caption : u"Error", type);
+}
+
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!m_hWnd)
+        return 0;
+    LRESULT result = 0;
+    CWnd* target = m_hWnd->wnd ? m_hWnd->wnd : this;
+    if (target->QxDispatch(message, wParam, lParam, result))
+        return result;
+    return DefProc(m_hWnd, message, wParam, lParam);
+}
+
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefProc(m_hWnd, message, wParam, lParam);
+}
+
+BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent)
+{
+    HWND w = parent && parent->m_hWnd ? parent->m_hWnd->Child(static_cast<int>(id)) : nullptr;
+    return w ? Attach(w) : FALSE;
+}
+
+BOOL CWnd::Attach(HWND window)
+{
+    if (!window || m_hWnd)
+        return FALSE;
+    m_hWnd = window;
+    window->wnd = this;
+    return TRUE;
+}
+
+HWND CWnd::Detach()
+{
+    HWND w = m_hWnd;
+    if (w && w->wnd == this)
+        w->wnd = nullptr;
+    m_hWnd = nullptr;
+    return w;
+}
+
+void CWnd::OnShowWindow(BOOL, UINT) {}
+
+HBRUSH CWnd::OnCtlColor(CDC* dc, CWnd*, UINT ctlColor)
+{
+    QxBrush* brush = ctlColor == CTLCOLOR_EDIT ? &g_windowBrush : &g_faceBrush;
+    dc->SetBkColor(brush->color);
+    return brush;
+}
+
+void CWnd::OnChar(UINT ch, UINT repeat, UINT flags)
+{
+    DefWindowProc(WM_CHAR, ch, static_cast<LPARAM>(repeat | (flags << 16)));
+}
+
+int CButton::GetCheck() const
+{
+    return m_hWnd ? m_hWnd->check : 0;
+}
+void CButton::SetCheck(int check)
+{
+    DefProc(m_hWnd, BM_SETCHECK, static_cast<WPARAM>(check), 0);
+}
+
+void CEdit::SetLimitText(UINT max)
+{
+    DefProc(m_hWnd, EM_LIMITTEXT, max, 0);
+}
+UINT CEdit::GetLimitText() const
+{
+    return m_hWnd ? static_cast<UINT>(m_hWnd->limit) : 0;
+}
+void CEdit::SetSel(int start, int end, BOOL)
+{
+    DefProc(m_hWnd, EM_SETSEL, static_cast<WPARAM>(static_cast<intptr_t>(start)), end);
+}
+void CEdit::GetSel(int& start, int& end) const
+{
+    start = m_hWnd ? m_hWnd->selStart : 0;
+    end = m_hWnd ? m_hWnd->selEnd : 0;
+}
+BOOL CEdit::SetReadOnly(BOOL readOnly)
+{
+    return static_cast<BOOL>(DefProc(m_hWnd, EM_SETREADONLY, readOnly, 0));
+}
+void CEdit::ReplaceSel(const WCHAR* text, BOOL)
+{
+    if (m_hWnd && ReplaceSelection(m_hWnd, text ? text : u"", true))
+        Notify(m_hWnd, EN_CHANGE);
+}
+
+int CComboBox::GetCurSel() const
+{
+    return m_hWnd ? m_hWnd->curSel : CB_ERR;
+}
+int CComboBox::SetCurSel(int select)
+{
+    return static_cast<int>(
+        DefProc(m_hWnd, CB_SETCURSEL, static_cast<WPARAM>(static_cast<intptr_t>(select)), 0));
+}
+int CComboBox::GetCount() const
+{
+    return m_hWnd ? static_cast<int>(m_hWnd->items.size()) : 0;
+}
+int CComboBox::AddString(const WCHAR* text)
+{
+    return static_cast<int>(DefProc(m_hWnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text ? text : u"")));
+}
+void CComboBox::GetLBText(int index, CString& text) const
+{
+    text.Empty();
+    if (m_hWnd && index >= 0 && index < static_cast<int>(m_hWnd->items.size()))
+        text = m_hWnd->items[static_cast<size_t>(index)];
+}
+void CComboBox::ResetContent()
+{
+    DefProc(m_hWnd, CB_RESETCONTENT, 0, 0);
+}
