@@ -7,6 +7,7 @@
 #include "platform/unicode.h"
 #include "platform/wcrt.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,6 +75,7 @@ std::u16string DecodeText(std::string_view raw)
         static_cast<unsigned char>(raw[1]) == 0xFE)
     {
         std::u16string text;
+        text.reserve(raw.size() / 2);
         for (size_t i = 2; i + 1 < raw.size(); i += 2)
             text += static_cast<char16_t>(static_cast<unsigned char>(raw[i]) |
                                           (static_cast<unsigned char>(raw[i + 1]) << 8));
@@ -107,26 +109,16 @@ bool Parse(std::string_view bytes, std::vector<Key>& keys, std::string& error, i
     const std::u16string text = DecodeText(bytes);
     errorLine = 0;
     std::vector<std::u16string> lines;
+    for (size_t start = 0; start < text.size();)
     {
-        std::u16string line;
-        for (char16_t c : text)
-        {
-            if (c == u'\n')
-            {
-                if (!line.empty() && line.back() == u'\r')
-                    line.pop_back();
-                lines.push_back(line);
-                line.clear();
-            }
-            else
-            {
-                line += c;
-            }
-        }
+        const size_t end = std::min(text.find(u'\n', start), text.size());
+        std::u16string line = text.substr(start, end - start);
         if (!line.empty() && line.back() == u'\r')
             line.pop_back();
-        if (!line.empty())
-            lines.push_back(line);
+        // A last line without its line end counts only when it holds something.
+        if (end < text.size() || !line.empty())
+            lines.push_back(std::move(line));
+        start = end + 1;
     }
     size_t first = 0;
     while (first < lines.size() && lines[first].empty())
