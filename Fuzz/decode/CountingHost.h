@@ -26,10 +26,11 @@ struct ReadCount
 
 class CountingHost;
 
-class CountingSystem final : public IqxAnalysisSystem
+// What both interfaces have: IUnknown, the label values and the 32- and 64-bit named values.
+template <typename Interface> class CountingBase : public Interface
 {
 public:
-    CountingSystem(CountingHost& owner, IqxAnalysisSystem* host, ReadCount& reads)
+    CountingBase(CountingHost& owner, Interface* host, ReadCount& reads)
         : m_owner(owner), m_host(host), m_reads(reads)
     {
     }
@@ -37,53 +38,6 @@ public:
     STDMETHODIMP_(ULONG) AddRef() override { return m_host->AddRef(); }
     STDMETHODIMP_(ULONG) Release() override { return m_host->Release(); }
 
-    STDMETHODIMP Method3(LONG* result, DWORD* word) override { return m_host->Method3(result, word); }
-    STDMETHODIMP GetInstanceName(LONG* result, BSTR currentName, BSTR* name) override
-    {
-        return m_host->GetInstanceName(result, currentName, name);
-    }
-    STDMETHODIMP SetConnectFlag(LONG* result, BYTE flag) override
-    {
-        return m_host->SetConnectFlag(result, flag);
-    }
-    STDMETHODIMP CreateMenuItem(LONG* result, BSTR itemText, DWORD* menuHandle) override
-    {
-        return m_host->CreateMenuItem(result, itemText, menuHandle);
-    }
-    STDMETHODIMP Method7(LONG* result, BSTR text) override { return m_host->Method7(result, text); }
-    STDMETHODIMP AttachLabel(LONG* result, BSTR labelName, BYTE flag, DWORD* label, DWORD* word,
-                             DWORD* channels, LONG* boolean) override
-    {
-        return m_host->AttachLabel(result, labelName, flag, label, word, channels, boolean);
-    }
-    STDMETHODIMP CreateLabel(LONG* result, BSTR labelName, DWORD kind, BSTR text, BYTE flag, DWORD code,
-                             DWORD word1, DWORD word2, DWORD* label) override
-    {
-        return m_host->CreateLabel(result, labelName, kind, text, flag, code, word1, word2, label);
-    }
-    STDMETHODIMP Method10(LONG* result, DWORD label, ULONGLONG w1, ULONGLONG w2, ULONGLONG w3, ULONGLONG w4,
-                          BSTR* text) override
-    {
-        return m_host->Method10(result, label, w1, w2, w3, w4, text);
-    }
-    STDMETHODIMP AddLabelSymbol(LONG* result, DWORD label, BSTR symbolName, DWORD word, ULONGLONG w1,
-                                ULONGLONG w2, ULONGLONG w3, ULONGLONG w4) override
-    {
-        return m_host->AddLabelSymbol(result, label, symbolName, word, w1, w2, w3, w4);
-    }
-    STDMETHODIMP Method12(LONG* result, DWORD label, BSTR symbolName, DWORD word, ULONGLONG w1, ULONGLONG w2,
-                          ULONGLONG w3, ULONGLONG w4) override
-    {
-        return m_host->Method12(result, label, symbolName, word, w1, w2, w3, w4);
-    }
-    STDMETHODIMP ReleaseLabel(LONG* result, DWORD label) override
-    {
-        return m_host->ReleaseLabel(result, label);
-    }
-    STDMETHODIMP Method14(LONG* result, DWORD w1, DWORD w2, DWORD w3) override
-    {
-        return m_host->Method14(result, w1, w2, w3);
-    }
     STDMETHODIMP GetLabelValue128(LONG* result, DWORD label, ULONGLONG* first, ULONGLONG* second,
                                   LONG stateOffset, DWORD line) override
     {
@@ -135,6 +89,81 @@ public:
     STDMETHODIMP SetLabelValue8(LONG* result, DWORD label, BYTE value, LONG stateOffset, DWORD line) override
     {
         return m_host->SetLabelValue8(result, label, value, stateOffset, line);
+    }
+    STDMETHODIMP SetNamedValue32(LONG* result, BSTR name, DWORD value) override
+    {
+        return m_host->SetNamedValue32(result, name, value);
+    }
+    STDMETHODIMP SetNamedValue64(LONG* result, BSTR name, ULONGLONG value) override
+    {
+        return m_host->SetNamedValue64(result, name, value);
+    }
+    STDMETHODIMP GetNamedValue32(LONG* result, BSTR name, DWORD* value) override
+    {
+        return m_host->GetNamedValue32(result, name, value);
+    }
+    STDMETHODIMP GetNamedValue64(LONG* result, BSTR name, ULONGLONG* value) override
+    {
+        return m_host->GetNamedValue64(result, name, value);
+    }
+
+protected:
+    CountingHost& m_owner;
+    Interface* m_host;
+    ReadCount& m_reads;
+};
+
+class CountingSystem final : public CountingBase<IqxAnalysisSystem>
+{
+public:
+    using CountingBase<IqxAnalysisSystem>::CountingBase;
+
+    STDMETHODIMP Method3(LONG* result, DWORD* word) override { return m_host->Method3(result, word); }
+    STDMETHODIMP GetInstanceName(LONG* result, BSTR currentName, BSTR* name) override
+    {
+        return m_host->GetInstanceName(result, currentName, name);
+    }
+    STDMETHODIMP SetConnectFlag(LONG* result, BYTE flag) override
+    {
+        return m_host->SetConnectFlag(result, flag);
+    }
+    STDMETHODIMP CreateMenuItem(LONG* result, BSTR itemText, DWORD* menuHandle) override
+    {
+        return m_host->CreateMenuItem(result, itemText, menuHandle);
+    }
+    STDMETHODIMP Method7(LONG* result, BSTR text) override { return m_host->Method7(result, text); }
+    STDMETHODIMP AttachLabel(LONG* result, BSTR labelName, BYTE flag, DWORD* label, DWORD* word,
+                             DWORD* channels, LONG* boolean) override
+    {
+        return m_host->AttachLabel(result, labelName, flag, label, word, channels, boolean);
+    }
+    STDMETHODIMP CreateLabel(LONG* result, BSTR labelName, DWORD kind, BSTR text, BYTE flag, DWORD code,
+                             DWORD word1, DWORD word2, DWORD* label) override
+    {
+        return m_host->CreateLabel(result, labelName, kind, text, flag, code, word1, word2, label);
+    }
+    STDMETHODIMP Method10(LONG* result, DWORD label, ULONGLONG w1, ULONGLONG w2, ULONGLONG w3, ULONGLONG w4,
+                          BSTR* text) override
+    {
+        return m_host->Method10(result, label, w1, w2, w3, w4, text);
+    }
+    STDMETHODIMP AddLabelSymbol(LONG* result, DWORD label, BSTR symbolName, DWORD word, ULONGLONG w1,
+                                ULONGLONG w2, ULONGLONG w3, ULONGLONG w4) override
+    {
+        return m_host->AddLabelSymbol(result, label, symbolName, word, w1, w2, w3, w4);
+    }
+    STDMETHODIMP Method12(LONG* result, DWORD label, BSTR symbolName, DWORD word, ULONGLONG w1, ULONGLONG w2,
+                          ULONGLONG w3, ULONGLONG w4) override
+    {
+        return m_host->Method12(result, label, symbolName, word, w1, w2, w3, w4);
+    }
+    STDMETHODIMP ReleaseLabel(LONG* result, DWORD label) override
+    {
+        return m_host->ReleaseLabel(result, label);
+    }
+    STDMETHODIMP Method14(LONG* result, DWORD w1, DWORD w2, DWORD w3) override
+    {
+        return m_host->Method14(result, w1, w2, w3);
     }
     STDMETHODIMP SetLabelText(LONG* result, DWORD label, BSTR text, DWORD line) override
     {
@@ -202,14 +231,6 @@ public:
     {
         return m_host->SetNamedString(result, name, value);
     }
-    STDMETHODIMP SetNamedValue32(LONG* result, BSTR name, DWORD value) override
-    {
-        return m_host->SetNamedValue32(result, name, value);
-    }
-    STDMETHODIMP SetNamedValue64(LONG* result, BSTR name, ULONGLONG value) override
-    {
-        return m_host->SetNamedValue64(result, name, value);
-    }
     STDMETHODIMP SetNamedBool(LONG* result, BSTR name, BYTE value) override
     {
         return m_host->SetNamedBool(result, name, value);
@@ -217,14 +238,6 @@ public:
     STDMETHODIMP GetNamedString(LONG* result, BSTR name, BSTR* value) override
     {
         return m_host->GetNamedString(result, name, value);
-    }
-    STDMETHODIMP GetNamedValue32(LONG* result, BSTR name, DWORD* value) override
-    {
-        return m_host->GetNamedValue32(result, name, value);
-    }
-    STDMETHODIMP GetNamedValue64(LONG* result, BSTR name, ULONGLONG* value) override
-    {
-        return m_host->GetNamedValue64(result, name, value);
     }
     STDMETHODIMP GetNamedBool(LONG* result, BSTR name, LONG* value) override
     {
@@ -235,23 +248,12 @@ public:
         return m_host->SetConnectOption(result, word);
     }
     STDMETHODIMP Method51(LONG* result, BSTR text) override { return m_host->Method51(result, text); }
-
-private:
-    CountingHost& m_owner;
-    IqxAnalysisSystem* m_host;
-    ReadCount& m_reads;
 };
 
-class CountingSystem2 final : public IqxAnalysisSystem2
+class CountingSystem2 final : public CountingBase<IqxAnalysisSystem2>
 {
 public:
-    CountingSystem2(CountingHost& owner, IqxAnalysisSystem2* host, ReadCount& reads)
-        : m_owner(owner), m_host(host), m_reads(reads)
-    {
-    }
-    STDMETHODIMP QueryInterface(REFIID riid, void** out) override;
-    STDMETHODIMP_(ULONG) AddRef() override { return m_host->AddRef(); }
-    STDMETHODIMP_(ULONG) Release() override { return m_host->Release(); }
+    using CountingBase<IqxAnalysisSystem2>::CountingBase;
 
     STDMETHODIMP GetStringList(LONG* result, BSTR* text) override
     {
@@ -269,79 +271,6 @@ public:
     {
         return m_host->Method6(result, w1, w2, w3, w4);
     }
-    STDMETHODIMP GetLabelValue128(LONG* result, DWORD label, ULONGLONG* first, ULONGLONG* second,
-                                  LONG stateOffset, DWORD line) override
-    {
-        m_reads.Note(stateOffset);
-        return m_host->GetLabelValue128(result, label, first, second, stateOffset, line);
-    }
-    STDMETHODIMP GetLabelValue64(LONG* result, DWORD label, ULONGLONG* value, LONG stateOffset,
-                                 DWORD line) override
-    {
-        m_reads.Note(stateOffset);
-        return m_host->GetLabelValue64(result, label, value, stateOffset, line);
-    }
-    STDMETHODIMP GetLabelValue32(LONG* result, DWORD label, DWORD* value, LONG stateOffset,
-                                 DWORD line) override
-    {
-        m_reads.Note(stateOffset);
-        return m_host->GetLabelValue32(result, label, value, stateOffset, line);
-    }
-    STDMETHODIMP GetLabelValue16(LONG* result, DWORD label, WORD* value, LONG stateOffset,
-                                 DWORD line) override
-    {
-        m_reads.Note(stateOffset);
-        return m_host->GetLabelValue16(result, label, value, stateOffset, line);
-    }
-    STDMETHODIMP GetLabelValue8(LONG* result, DWORD label, BYTE* value, LONG stateOffset, DWORD line) override
-    {
-        m_reads.Note(stateOffset);
-        return m_host->GetLabelValue8(result, label, value, stateOffset, line);
-    }
-    STDMETHODIMP SetLabelValue128(LONG* result, DWORD label, ULONGLONG first, ULONGLONG second,
-                                  LONG stateOffset, DWORD line) override
-    {
-        return m_host->SetLabelValue128(result, label, first, second, stateOffset, line);
-    }
-    STDMETHODIMP SetLabelValue64(LONG* result, DWORD label, ULONGLONG value, LONG stateOffset,
-                                 DWORD line) override
-    {
-        return m_host->SetLabelValue64(result, label, value, stateOffset, line);
-    }
-    STDMETHODIMP SetLabelValue32(LONG* result, DWORD label, DWORD value, LONG stateOffset,
-                                 DWORD line) override
-    {
-        return m_host->SetLabelValue32(result, label, value, stateOffset, line);
-    }
-    STDMETHODIMP SetLabelValue16(LONG* result, DWORD label, WORD value, LONG stateOffset, DWORD line) override
-    {
-        return m_host->SetLabelValue16(result, label, value, stateOffset, line);
-    }
-    STDMETHODIMP SetLabelValue8(LONG* result, DWORD label, BYTE value, LONG stateOffset, DWORD line) override
-    {
-        return m_host->SetLabelValue8(result, label, value, stateOffset, line);
-    }
-    STDMETHODIMP SetNamedValue32(LONG* result, BSTR name, DWORD value) override
-    {
-        return m_host->SetNamedValue32(result, name, value);
-    }
-    STDMETHODIMP SetNamedValue64(LONG* result, BSTR name, ULONGLONG value) override
-    {
-        return m_host->SetNamedValue64(result, name, value);
-    }
-    STDMETHODIMP GetNamedValue32(LONG* result, BSTR name, DWORD* value) override
-    {
-        return m_host->GetNamedValue32(result, name, value);
-    }
-    STDMETHODIMP GetNamedValue64(LONG* result, BSTR name, ULONGLONG* value) override
-    {
-        return m_host->GetNamedValue64(result, name, value);
-    }
-
-private:
-    CountingHost& m_owner;
-    IqxAnalysisSystem2* m_host;
-    ReadCount& m_reads;
 };
 
 class CountingHost
@@ -382,12 +311,7 @@ private:
     CountingSystem2 m_system2;
 };
 
-inline HRESULT CountingSystem::QueryInterface(REFIID riid, void** out)
-{
-    return m_owner.QueryInterface(riid, out);
-}
-
-inline HRESULT CountingSystem2::QueryInterface(REFIID riid, void** out)
+template <typename Interface> HRESULT CountingBase<Interface>::QueryInterface(REFIID riid, void** out)
 {
     return m_owner.QueryInterface(riid, out);
 }

@@ -222,19 +222,10 @@ uint32_t Field(const uint8_t* data, size_t size, size_t at)
     return value;
 }
 
+// The client's mark for a class, in the order of InstructionClass.
 char ClassMark(InstructionClass c)
 {
-    switch (c)
-    {
-    case InstructionClass::Branch:
-        return 'B';
-    case InstructionClass::CallReturn:
-        return 'C';
-    case InstructionClass::LoadStore:
-        return 'L';
-    default:
-        return 'O';
-    }
+    return "BCLO"[static_cast<size_t>(c) & 3];
 }
 
 // A mnemonic in lower case, the blanks up to the operand column, then operands; or an illegal text.
