@@ -89,12 +89,12 @@ constexpr size_t kTracking = 6;    // 4 bytes
 constexpr size_t kMnemonics = 10;  // 2 bytes, the nine groups
 constexpr size_t kRelocation = 12; // 4 bytes
 constexpr size_t kAddIn = 16;      // the add-in's own, to the end of the header
-// Restore: up to eight (key index, value) pairs over the saved named values, five bytes each
-// from kAddIn on; index 0 changes nothing.
+// Restore: up to eight (key index, value) pairs over the saved named values, two bytes and four
+// each from kAddIn on; index 0 changes nothing.
 constexpr size_t kOverrides = 8;
 constexpr size_t kDDREnd = kAddIn + 38;
 } // namespace Fields
-static_assert(Fields::kAddIn + 5 * Fields::kOverrides <= kHeader && Fields::kDDREnd <= kHeader);
+static_assert(Fields::kAddIn + 6 * Fields::kOverrides <= kHeader && Fields::kDDREnd <= kHeader);
 
 std::string Hex(uint32_t value)
 {
@@ -277,20 +277,36 @@ lahost::HostOptions Options()
     return options;
 }
 
-// The named values and the host's labels of a freshly connected add-in, as a restore finds them.
+// The named values and the host's labels of an add-in that decodes (chip select 0 on, its regions
+// the whole address space, BackState as when fresh), as a restore finds them: one changed value
+// is then enough to reach the decoder.
 const lahost::NamedValueStore& SavedSetup()
 {
     static const lahost::NamedValueStore saved = []
     {
+        uint8_t header[kHeader] = {};
+        header[Fields::kBackState] = 0xF4;
+        header[Fields::kBackState + 1] = 0x01;
+        header[Fields::kAddIn] = 1; // GPCM: chip select 0 on
+#ifdef FUZZ_DDR
+        header[Fields::kAddIn] = 0;
+        header[Fields::kAddIn + 2] = 1; // chip select 0 on
+        for (int cs = 0; cs < 4; ++cs)
+            for (size_t b = 0; b < 4; ++b)
+                header[Fields::kAddIn + 10 + 8 * cs + b] = 0xFF; // regions end at 0xffffffff
+#endif
+        const std::u16string xml = Utf8ToUtf16(SetupDocument(Reader{header, sizeof header}));
         lahost::Host host(Options());
         auto* connection = new CqxAnalysisSystemConnection2();
         connection->AddRef();
         LONG result = 0;
         connection->Connect(&result, host.Unknown());
+        LONG set = 0;
+        connection->SetProperties(&set, SysAllocStringLen(xml.data(), static_cast<UINT>(xml.size())));
         LONG saved = 0;
         connection->SaveSetup(&saved);
-        if (result != 1 || saved != 1)
-            Fail("the add-in does not connect and save on a host without a capture");
+        if (result != 1 || set != 1 || saved != 1)
+            Fail("the add-in does not connect, take a setup and save it on a host without a capture");
         connection->Disconnect();
         connection->Release();
         lahost::NamedValueStore store = host.NamedValues();
@@ -348,12 +364,12 @@ bool Connect(const Reader& in, lahost::Host& host, IUnknown* system, CqxAnalysis
     const std::vector<std::u16string>& keys = OverridableKeys();
     for (size_t k = 0; k < Fields::kOverrides; ++k)
     {
-        const size_t at = Fields::kAddIn + 5 * k;
-        const uint8_t index = in.Byte(at);
+        const size_t at = Fields::kAddIn + 6 * k;
+        const unsigned index = in.Byte(at) | in.Byte(at + 1) << 8;
         if (index == 0 || keys.empty())
             continue;
         const std::u16string& key = keys[(index - 1u) % keys.size()];
-        const uint32_t value = in.Word(at + 1);
+        const uint32_t value = in.Word(at + 2);
         if (store.Find(key)->type == lahost::NamedValue::Type::Bool)
             store.SetBool(key, value & 1);
         else if (store.Find(key)->type == lahost::NamedValue::Type::U64)
