@@ -120,6 +120,7 @@ bool AddIn::Load(const std::string& path, const CLSID* clsid, std::string& error
     if (!getClassObject || !m_canUnloadNow)
     {
         error = path + " is not an add-in: it does not export DllGetClassObject and DllCanUnloadNow";
+        m_notAnAddIn = true;
         dlclose(m_library);
         m_library = nullptr;
         m_canUnloadNow = nullptr;

@@ -1,12 +1,10 @@
 #include "host/capture.h"
 
+#include "line_input.h"
+
 #include <platform/unicode.h>
 
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <sys/stat.h>
 
 namespace lahost
 {
@@ -28,6 +26,33 @@ unsigned BytesFor(unsigned channels)
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t';
+}
+
+// Blanks around a value; a tab is none when it separates the values.
+template <char Separator> bool IsPad(char c)
+{
+    return c == ' ' || (Separator != '\t' && c == '\t');
+}
+
+template <char Separator> std::string_view TrimPad(std::string_view s)
+{
+    while (!s.empty() && IsPad<Separator>(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsPad<Separator>(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// Commas separate; a header with tabs or semicolons and no comma chooses that separator.
+char ChooseSeparator(std::string_view header)
+{
+    if (header.find(',') != std::string_view::npos)
+        return ',';
+    if (header.find(';') != std::string_view::npos)
+        return ';';
+    if (header.find('\t') != std::string_view::npos)
+        return '\t';
+    return ',';
 }
 
 std::string_view TrimBlanks(std::string_view s)
@@ -60,8 +85,9 @@ struct Cell
     bool quoted = false;
 };
 
-// Splits one line at the commas outside double quotes. False (with why) on a quote left open or
-// text after a closing quote.
+// Splits one line at the separators outside double quotes. False (with why) on a quote left open
+// or text after a closing quote.
+template <char Separator>
 bool SplitCells(std::string_view line, std::vector<Cell>& cells, size_t& badCell, const char*& why)
 {
     cells.clear();
@@ -71,7 +97,7 @@ bool SplitCells(std::string_view line, std::vector<Cell>& cells, size_t& badCell
     {
         Cell cell;
         size_t start = i;
-        while (i < n && IsBlank(line[i]))
+        while (i < n && IsPad<Separator>(line[i]))
             ++i;
         if (i < n && line[i] == '"')
         {
@@ -102,9 +128,9 @@ bool SplitCells(std::string_view line, std::vector<Cell>& cells, size_t& badCell
             ++i;
             // A header name may carry its channel count after the quote: "Name":32.
             size_t rest = i;
-            while (i < n && line[i] != ',')
+            while (i < n && line[i] != Separator)
                 ++i;
-            cell.suffix = TrimBlanks(line.substr(rest, i - rest));
+            cell.suffix = TrimPad<Separator>(line.substr(rest, i - rest));
             if (!cell.suffix.empty() && cell.suffix.front() != ':')
             {
                 badCell = cells.size();
@@ -114,7 +140,7 @@ bool SplitCells(std::string_view line, std::vector<Cell>& cells, size_t& badCell
         }
         else
         {
-            while (i < n && line[i] != ',')
+            while (i < n && line[i] != Separator)
             {
                 if (line[i] == '"')
                 {
@@ -124,12 +150,12 @@ bool SplitCells(std::string_view line, std::vector<Cell>& cells, size_t& badCell
                 }
                 ++i;
             }
-            cell.text = TrimBlanks(line.substr(start, i - start));
+            cell.text = TrimPad<Separator>(line.substr(start, i - start));
         }
         cells.push_back(cell);
         if (i >= n)
             return true;
-        ++i; // the comma
+        ++i; // the separator
     }
 }
 
@@ -198,8 +224,48 @@ int Capture::AddEmptyColumn(std::u16string name, unsigned channels)
 {
     if (m_states != 0)
         return -1;
+    return AddColumn(std::move(name), channels);
+}
+
+int Capture::AddColumn(std::u16string name, unsigned channels)
+{
     m_columns.emplace_back(std::move(name), channels);
     return static_cast<int>(m_columns.size() - 1);
+}
+
+size_t Capture::AddColumn(CaptureColumn column)
+{
+    m_columns.push_back(std::move(column));
+    return m_columns.size() - 1;
+}
+
+void Capture::NoteFault(size_t column, size_t line, std::string message)
+{
+    if (m_faults.size() <= column)
+        m_faults.resize(m_columns.size());
+    if (m_faults[column].message.empty())
+        m_faults[column] = ColumnFault{line, std::move(message)};
+}
+
+void Capture::NoteUnknown(size_t column, size_t state, const std::string& signal)
+{
+    if (m_unknowns.size() <= column)
+        m_unknowns.resize(m_columns.size());
+    if (m_unknowns[column].state == SIZE_MAX)
+        m_unknowns[column] = ColumnUnknown{state, signal};
+}
+
+void Capture::RemoveColumn(size_t column)
+{
+    m_columns.erase(m_columns.begin() + static_cast<std::ptrdiff_t>(column));
+    if (column < m_faults.size())
+        m_faults.erase(m_faults.begin() + static_cast<std::ptrdiff_t>(column));
+    if (column < m_unknowns.size())
+        m_unknowns.erase(m_unknowns.begin() + static_cast<std::ptrdiff_t>(column));
+    if (m_stateColumn == static_cast<int>(column))
+        m_stateColumn = -1;
+    else if (m_stateColumn > static_cast<int>(column))
+        --m_stateColumn;
 }
 
 size_t Capture::MemoryBytes() const
@@ -210,7 +276,10 @@ size_t Capture::MemoryBytes() const
     return total;
 }
 
-CaptureBuilder::CaptureBuilder(std::string displayName) : m_file(std::move(displayName)) {}
+CaptureBuilder::CaptureBuilder(std::string displayName, CaptureReadOptions options)
+    : m_file(std::move(displayName)), m_options(options)
+{
+}
 
 bool CaptureBuilder::Fail(const std::string& what)
 {
@@ -229,15 +298,29 @@ bool CaptureBuilder::AddLine(std::string_view line)
         return true;
     if (IsBlank(line.front()) && TrimBlanks(line).empty())
         return true; // blanks only: a blank line too
-    return m_haveHeader ? ParseState(line) : ParseHeader(line);
+    if (!m_haveHeader)
+        return ParseHeader(line);
+    switch (m_separator)
+    {
+    case ';':
+        return ParseState<';'>(line);
+    case '\t':
+        return ParseState<'\t'>(line);
+    default:
+        return ParseState<','>(line);
+    }
 }
 
 bool CaptureBuilder::ParseHeader(std::string_view line)
 {
+    m_separator = ChooseSeparator(line);
     std::vector<Cell> cells;
     size_t bad = 0;
     const char* why = nullptr;
-    if (!SplitCells(line, cells, bad, why))
+    bool split = m_separator == ';'    ? SplitCells<';'>(line, cells, bad, why)
+                 : m_separator == '\t' ? SplitCells<'\t'>(line, cells, bad, why)
+                                       : SplitCells<','>(line, cells, bad, why);
+    if (!split)
         return Fail("column " + std::to_string(bad + 1) + ": " + why);
     for (size_t i = 0; i < cells.size(); ++i)
     {
@@ -302,12 +385,31 @@ bool CaptureBuilder::ParseHeader(std::string_view line)
             m_capture.m_stateColumn = static_cast<int>(m_capture.m_columns.size());
         m_capture.m_columns.emplace_back(std::move(wide), channels);
         m_columnNames.push_back(name);
+        m_numeric.push_back(isState || m_options.allColumnsNumeric);
     }
     m_haveHeader = true;
     return true;
 }
 
-bool CaptureBuilder::ParseState(std::string_view line)
+// A cell that is no number of its column: an error where numbers are required, else the
+// column's fault, kept for when an add-in attaches it.
+// A text column's first fault is all it keeps; the rest of its cells cost nothing more.
+bool CaptureBuilder::Noted(size_t column) const
+{
+    return !m_numeric[column] && m_capture.Fault(column);
+}
+
+bool CaptureBuilder::BadCell(size_t column, const std::string& what)
+{
+    if (m_numeric[column])
+        return Fail("column " + m_columnNames[column] + ": " + what);
+    m_capture.NoteFault(column, m_line,
+                        m_file + ":" + std::to_string(m_line) + ": column " + m_columnNames[column] + ": " +
+                            what);
+    return true;
+}
+
+template <char Separator> bool CaptureBuilder::ParseState(std::string_view line)
 {
     auto& columns = m_capture.m_columns;
     const size_t count = columns.size();
@@ -320,48 +422,63 @@ bool CaptureBuilder::ParseState(std::string_view line)
             return Fail("column " + std::to_string(count + 1) + ": more values than the " +
                         std::to_string(count) + " columns of the header");
         size_t start = i;
-        while (i < n && IsBlank(line[i]))
+        while (i < n && IsPad<Separator>(line[i]))
             ++i;
         std::string_view cell;
+        bool junk = false; // text after a closing quote
         if (i < n && line[i] == '"')
         {
             size_t open = ++i;
-            while (i < n && line[i] != '"')
+            while (i < n)
+            {
+                if (line[i] == '"')
+                {
+                    if (i + 1 < n && line[i + 1] == '"')
+                    {
+                        i += 2; // a doubled quote, in a text column
+                        continue;
+                    }
+                    break;
+                }
                 ++i;
+            }
             if (i >= n)
                 return Fail("column " + m_columnNames[col] + ": unterminated quote");
             cell = line.substr(open, i - open);
             ++i;
-            while (i < n && IsBlank(line[i]))
+            while (i < n && IsPad<Separator>(line[i]))
                 ++i;
-            if (i < n && line[i] != ',')
+            if (i < n && line[i] != Separator)
             {
-                size_t end = line.find(',', i);
-                return Fail(
-                    "column " + m_columnNames[col] + ": " +
-                    Quoted(line.substr(start, end == std::string_view::npos ? n - start : end - start)) +
-                    " is not a hexadecimal number");
+                junk = true;
+                while (i < n && line[i] != Separator)
+                    ++i;
+                cell = line.substr(start, i - start);
             }
         }
         else
         {
-            while (i < n && line[i] != ',')
+            while (i < n && line[i] != Separator)
                 ++i;
-            cell = TrimBlanks(line.substr(start, i - start));
+            cell = TrimPad<Separator>(line.substr(start, i - start));
         }
         uint64_t value = 0;
         bool wide = false;
-        if (!ParseHex(cell, value, wide))
-        {
-            if (cell.empty())
-                return Fail("column " + m_columnNames[col] + ": empty value");
-            return Fail("column " + m_columnNames[col] + ": " + Quoted(cell) +
-                        " is not a hexadecimal number");
-        }
         unsigned channels = columns[col].Channels();
-        if (wide || (channels < 64 && (value >> channels) != 0))
-            return Fail("column " + m_columnNames[col] + ": " + Quoted(cell) + " is wider than its " +
-                        std::to_string(channels) + " channels");
+        if (junk || !ParseHex(cell, value, wide))
+        {
+            value = 0;
+            if (!Noted(col) &&
+                !BadCell(col, cell.empty() ? "empty value" : Quoted(cell) + " is not a hexadecimal number"))
+                return false;
+        }
+        else if (wide || (channels < 64 && (value >> channels) != 0))
+        {
+            value = 0;
+            if (!Noted(col) &&
+                !BadCell(col, Quoted(cell) + " is wider than its " + std::to_string(channels) + " channels"))
+                return false;
+        }
         columns[col].Append(value);
         if (i >= n)
         {
@@ -372,7 +489,7 @@ bool CaptureBuilder::ParseState(std::string_view line)
             }
             break;
         }
-        ++i; // the comma
+        ++i; // the separator
     }
     ++m_capture.m_states;
     return true;
@@ -389,99 +506,25 @@ bool CaptureBuilder::Finish(Capture& capture)
     }
     for (auto& c : m_capture.m_columns)
         c.ShrinkToFit();
+    m_capture.SetSource(m_file);
     capture = std::move(m_capture);
     return true;
 }
 
 bool ParseCaptureText(std::string_view text, const std::string& displayName, Capture& capture,
-                      std::string& error)
+                      std::string& error, const CaptureReadOptions& options)
 {
-    CaptureBuilder builder(displayName);
-    size_t pos = 0;
-    while (pos < text.size())
-    {
-        size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = text.size();
-        if (!builder.AddLine(text.substr(pos, end - pos)))
-        {
-            error = builder.Error();
-            return false;
-        }
-        pos = end + 1;
-    }
-    if (!builder.Finish(capture))
-    {
-        error = builder.Error();
-        return false;
-    }
-    return true;
+    CaptureBuilder builder(displayName, options);
+    return FeedText(
+        text, builder, [&](CaptureBuilder& b) { return b.Finish(capture); }, error);
 }
 
-bool ReadCaptureFile(const std::string& path, Capture& capture, std::string& error)
+bool ReadCaptureFile(const std::string& path, Capture& capture, std::string& error,
+                     const CaptureReadOptions& options)
 {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0)
-    {
-        error = path + ": cannot open: " + std::strerror(errno);
-        return false;
-    }
-    if (S_ISDIR(st.st_mode))
-    {
-        error = path + ": is a directory, not a capture file";
-        return false;
-    }
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-    {
-        error = path + ": cannot open: " + std::strerror(errno);
-        return false;
-    }
-    CaptureBuilder builder(path);
-    std::vector<char> buffer(1 << 20);
-    std::string carry; // a line split across two reads
-    bool ok = true;
-    while (ok)
-    {
-        size_t got = std::fread(buffer.data(), 1, buffer.size(), f);
-        if (got == 0)
-            break;
-        std::string_view chunk(buffer.data(), got);
-        size_t pos = 0;
-        while (ok)
-        {
-            size_t end = chunk.find('\n', pos);
-            if (end == std::string_view::npos)
-            {
-                carry.append(chunk.substr(pos));
-                break;
-            }
-            if (carry.empty())
-                ok = builder.AddLine(chunk.substr(pos, end - pos));
-            else
-            {
-                carry.append(chunk.substr(pos, end - pos));
-                ok = builder.AddLine(carry);
-                carry.clear();
-            }
-            pos = end + 1;
-        }
-    }
-    bool readError = std::ferror(f) != 0;
-    std::fclose(f);
-    if (ok && readError)
-    {
-        error = path + ": read error";
-        return false;
-    }
-    if (ok && !carry.empty())
-        ok = builder.AddLine(carry);
-    if (!ok || !builder.Finish(capture))
-    {
-        error = builder.Error();
-        return false;
-    }
-    return true;
+    return FeedFile(
+        path, [&](const std::string& name) { return CaptureBuilder(name, options); },
+        [&](CaptureBuilder& b) { return b.Finish(capture); }, error);
 }
 
 } // namespace lahost

@@ -1,8 +1,11 @@
 // lahost: loads an analysis add-in, decodes a capture with it, asks it queries or runs its menu
 // commands. Exit status: 0 done, 1 the add-in refused, 2 bad command line or input file.
 #include "host/addin.h"
+#include "host/capture_input.h"
 #include "host/dialog_script.h"
 #include "host/listing.h"
+#include "host/setup_check.h"
+#include "host/terminal_dialogs.h"
 
 #include <platform/afxdlg.h>
 #include <platform/oleauto.h>
@@ -10,6 +13,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -66,6 +70,34 @@ bool ParseStateNumber(const std::string& text, uint64_t& value)
     return true;
 }
 
+// The queries each deliverable answers, for query --help.
+const char* const kQueryHelp = "Queries the deliverables answer:\n"
+                               "  ddr:  GetAllSetup GetProperties GetDDRBusOptions GetDecodingOptions\n"
+                               "        GetOpcodeSource GetAddressConversionTool\n"
+                               "  gpcm: GetAllSetup GetProperties GetMemoryMap GetDecodingOptions\n"
+                               "        GetOpcodeSource";
+
+// A --from/--to range that lists nothing is most likely a typing slip: say so, as a note.
+void NoteEmptyRange(const lahost::Capture& capture, const lahost::ListingOptions& listing)
+{
+    if (!listing.from && !listing.to)
+        return;
+    uint64_t low = UINT64_MAX, high = 0;
+    for (size_t s = 0; s < capture.StateCount(); ++s)
+    {
+        uint64_t n = capture.StateNumber(s);
+        if (n >= listing.from.value_or(0) && n <= listing.to.value_or(UINT64_MAX))
+            return;
+        low = std::min(low, n);
+        high = std::max(high, n);
+    }
+    auto bound = [](const std::optional<uint64_t>& b) { return b ? std::to_string(*b) : std::string(); };
+    Say("no state in " + bound(listing.from) + ".." + bound(listing.to) +
+        (capture.StateCount() == 0
+             ? "; the capture has no states"
+             : "; the capture has states " + std::to_string(low) + ".." + std::to_string(high)));
+}
+
 struct Common
 {
     std::string addin;
@@ -74,6 +106,14 @@ struct Common
     std::string restore;
     std::string save;
     std::string capture;
+    // How the capture is read.
+    std::string input;
+    std::string clock;
+    std::string edge;
+    std::vector<std::string> labels;
+    // Setup checks.
+    bool strict = false;
+    std::vector<std::string> sets;
     // Test options of the host.
     bool noSystem2 = false;
     std::vector<std::string> refusedLabels;
@@ -81,6 +121,66 @@ struct Common
     bool refuseProgress = false;
     std::vector<std::string> failedMethods;
 };
+
+lahost::CaptureInput CaptureInputOf(const Common& c)
+{
+    lahost::CaptureInput input;
+    input.path = c.capture;
+    if (c.input == "csv")
+        input.format = lahost::CaptureInput::Format::Csv;
+    else if (c.input == "vcd")
+        input.format = lahost::CaptureInput::Format::Vcd;
+    input.vcd.clock = c.clock;
+    input.vcd.edge = c.edge == "fall"   ? lahost::ClockEdge::Fall
+                     : c.edge == "both" ? lahost::ClockEdge::Both
+                                        : lahost::ClockEdge::Rise;
+    input.vcdOptionsGiven = !c.clock.empty() || !c.edge.empty();
+    input.labels = c.labels;
+    return input;
+}
+
+// The capture's faults and unknown bits matter only in the columns the add-in attached.
+bool CheckAttachedColumns(const lahost::Host& host)
+{
+    if (!host.HasCapture())
+        return true;
+    std::vector<std::u16string> attached;
+    for (const auto& label : host.Labels())
+    {
+        if (label.kind == lahost::Host::LabelKind::Input)
+            attached.push_back(label.name);
+    }
+    std::string error, warning;
+    bool ok = lahost::CheckAttachedColumns(host.GetCapture(), attached, error, warning);
+    if (!warning.empty())
+        Say(warning);
+    if (!ok)
+        Say(error);
+    return ok;
+}
+
+void AddSetupCheckOptions(CLI::App* cmd, Common& c)
+{
+    cmd->add_flag("--strict", c.strict,
+                  "a warning about the setup ends lahost with status 2, before decoding");
+    cmd->add_option("--set", c.sets,
+                    "XPATH=VALUE: set the attributes the XPath selects in the setup (or in the add-in's "
+                    "own, without --setup) before it is handed over")
+        ->allow_extra_args(false);
+}
+
+void AddCaptureOptions(CLI::App* cmd, Common& c)
+{
+    cmd->add_option("--input", c.input, "the capture's format (by its name when not given: .vcd is VCD)")
+        ->check(CLI::IsMember({"csv", "vcd"}));
+    cmd->add_option("--clock", c.clock, "VCD: the signal whose edges sample the states (clk or CLK)");
+    cmd->add_option("--edge", c.edge, "VCD: which edges of the clock sample (rise)")
+        ->check(CLI::IsMember({"rise", "fall", "both"}));
+    cmd->add_option("--label", c.labels,
+                    "NAME=PART[,PART...]: a label built from columns or signals, "
+                    "most significant first; a PART may select bits, A[7:0] or A[3]")
+        ->allow_extra_args(false);
+}
 
 // What every command shares: the capture (or none), the host, the loaded and connected add-in
 // with its setup. Returns an exit status, kDone when all went well.
@@ -110,14 +210,8 @@ public:
             }
             clsid = id;
         }
-        std::u16string xml;
-        if (!m_c.setup.empty())
-        {
-            std::string text;
-            if (!ReadText(m_c.setup, text))
-                return kBadInput;
-            xml = Utf8ToUtf16(text);
-        }
+        if (int status = ReadSetup(); status != kDone)
+            return status;
         lahost::NamedValueStore restored;
         if (!m_c.restore.empty())
         {
@@ -127,6 +221,8 @@ public:
                 Say(error);
                 return kBadInput;
             }
+            if (std::string warning = lahost::CheckRestoredImageFile(restored, m_c.restore); !warning.empty())
+                m_warnings.push_back(warning);
         }
         lahost::HostOptions options;
         options.offerSystem2 = !m_c.noSystem2;
@@ -139,7 +235,7 @@ public:
         {
             lahost::Capture capture;
             std::string error;
-            if (!lahost::ReadCaptureFile(m_c.capture, capture, error))
+            if (!lahost::ReadCapture(CaptureInputOf(m_c), capture, error))
             {
                 Say(error);
                 return kBadInput;
@@ -149,6 +245,11 @@ public:
         else if (captureRequired)
         {
             Say("a capture file is required");
+            return kBadInput;
+        }
+        else if (!m_c.labels.empty() || !m_c.input.empty() || !m_c.clock.empty() || !m_c.edge.empty())
+        {
+            Say("--label, --input, --clock and --edge need a capture (--capture)");
             return kBadInput;
         }
         else
@@ -165,18 +266,94 @@ public:
         }
         m_addIn = std::make_unique<lahost::AddIn>(*m_host);
         std::string error;
-        if (!m_addIn->Load(path, clsid ? &*clsid : nullptr, error) ||
-            !m_addIn->Connect(!m_c.restore.empty(), error))
+        if (!m_addIn->Load(path, clsid ? &*clsid : nullptr, error))
         {
+            Say(error);
+            return m_addIn->NotAnAddIn() ? kBadInput : kRefused;
+        }
+        bool connected = m_addIn->Connect(!m_c.restore.empty(), error);
+        // A bad cell in a column the add-in attached is the capture's fault, even if the add-in
+        // then refused.
+        if (!CheckAttachedColumns(*m_host))
+            return kBadInput;
+        if (!connected)
+        {
+            if (int status = TellWarnings(); status != kDone)
+                return status;
             Say(error);
             return kRefused;
         }
-        if (!m_c.setup.empty() && !m_addIn->SetProperties(xml, error))
+        return HandOverSetup();
+    }
+
+    // The setup file read, edited by --set and checked before the add-in is loaded.
+    int ReadSetup()
+    {
+        if (m_c.setup.empty())
+            return kDone;
+        std::string text;
+        if (!ReadText(m_c.setup, text))
+            return kBadInput;
+        m_check = std::make_unique<lahost::SetupCheck>(m_c.setup, std::move(text));
+        std::string error;
+        if (!m_check->ApplySets(m_c.sets, error))
         {
-            Say(error + " " + m_c.setup);
+            Say(error);
+            return kBadInput;
+        }
+        m_check->CheckDocument();
+        return kDone;
+    }
+
+    // SetProperties with the setup (or, for --set alone, the add-in's own edited), then what the
+    // add-in holds compared with it.
+    int HandOverSetup()
+    {
+        std::string error;
+        if (!m_check && !m_c.sets.empty())
+        {
+            std::u16string answer;
+            if (!m_addIn->Query(u"GetAllSetup", answer, error))
+            {
+                Say(error);
+                return kRefused;
+            }
+            m_check = std::make_unique<lahost::SetupCheck>("GetAllSetup", Utf16ToUtf8(answer));
+            if (!m_check->ApplySets(m_c.sets, error))
+            {
+                Say(error);
+                return kBadInput;
+            }
+            m_check->CheckDocument();
+        }
+        bool taken = true;
+        if (m_check)
+        {
+            taken = m_addIn->SetProperties(Utf8ToUtf16(m_check->Text()), error);
+            std::u16string answer;
+            std::string ignored;
+            if (taken && m_addIn->Query(u"GetAllSetup", answer, ignored))
+                m_check->CompareWith(Utf16ToUtf8(answer));
+            m_warnings.insert(m_warnings.end(), m_check->Warnings().begin(), m_check->Warnings().end());
+        }
+        if (int status = TellWarnings(); status != kDone)
+            return status;
+        if (!taken)
+        {
+            Say(error + " " + (m_c.setup.empty() ? "GetAllSetup (as --set edited it)" : m_c.setup));
             return kRefused;
         }
         return kDone;
+    }
+
+    // The setup's warnings, after what the add-in itself said; with --strict they end the run.
+    int TellWarnings()
+    {
+        for (const auto& warning : m_warnings)
+            Say(warning);
+        bool any = !m_warnings.empty();
+        m_warnings.clear();
+        return any && m_c.strict ? kBadInput : kDone;
     }
 
     int Save()
@@ -226,6 +403,8 @@ private:
     const Common& m_c;
     std::unique_ptr<lahost::Host> m_host;
     std::unique_ptr<lahost::AddIn> m_addIn;
+    std::unique_ptr<lahost::SetupCheck> m_check;
+    std::vector<std::string> m_warnings;
 };
 
 void AddCommon(CLI::App* cmd, Common& c, bool save)
@@ -270,6 +449,7 @@ int main(int argc, char** argv)
 {
     CLI::App app{"lahost: a stand-in logic-analyzer host for analysis add-ins"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "lahost " LAHOST_VERSION);
 
     Common decodeArgs;
     std::string format = "text";
@@ -279,21 +459,33 @@ int main(int argc, char** argv)
     decode->add_option("--format", format, "text or csv")->check(CLI::IsMember({"text", "csv"}));
     decode->add_option("--from", from, "first state number listed");
     decode->add_option("--to", to, "last state number listed");
-    decode->add_option("CAPTURE", decodeArgs.capture, "capture file (CSV)")->required();
+    decode->add_option("CAPTURE", decodeArgs.capture, "capture file (CSV or VCD; - for standard input)")
+        ->required();
+    AddCaptureOptions(decode, decodeArgs);
+    AddSetupCheckOptions(decode, decodeArgs);
 
     Common queryArgs;
     std::string queryName;
     CLI::App* query = app.add_subcommand("query", "print the add-in's answer to a query");
     AddCommon(query, queryArgs, false);
-    query->add_option("--capture", queryArgs.capture, "capture file (CSV)");
+    query->add_option("--capture", queryArgs.capture, "capture file (CSV or VCD; - for standard input)");
+    AddCaptureOptions(query, queryArgs);
+    AddSetupCheckOptions(query, queryArgs);
     query->add_option("NAME", queryName, "query name")->required();
+    query->footer(kQueryHelp);
 
     Common menuArgs;
     std::string script, item;
     CLI::App* menu = app.add_subcommand("menu", "run a menu command of the add-in");
     AddCommon(menu, menuArgs, true);
-    menu->add_option("--capture", menuArgs.capture, "capture file (CSV)");
-    menu->add_option("--script", script, "actions for the dialogs (standard input without it)");
+    menu->add_option("--capture", menuArgs.capture, "capture file (CSV or VCD; - for standard input)");
+    AddCaptureOptions(menu, menuArgs);
+    AddSetupCheckOptions(menu, menuArgs);
+    bool ui = false;
+    CLI::Option* scriptOption =
+        menu->add_option("--script", script, "actions for the dialogs (standard input without it)");
+    menu->add_flag("--ui", ui, "show the dialogs on the terminal, even when standard input is not one")
+        ->excludes(scriptOption);
     menu->add_option("ITEM", item, "menu item text")->required();
 
     try
@@ -328,6 +520,7 @@ int main(int argc, char** argv)
         int status = run.Prepare(true);
         if (status == kDone)
         {
+            NoteEmptyRange(run.HostObject().GetCapture(), listing);
             std::string error;
             if (!run.AddInObject().DecodeAll(error))
             {
@@ -366,8 +559,16 @@ int main(int argc, char** argv)
         }
         return run.Finish(status);
     }
-    // menu: the script's actions, or what a person types, drive the dialogs the command opens.
-    std::unique_ptr<QxScriptDialogDriver> driver;
+    // menu: the script's actions, a person's keys on the terminal, or the actions a person types
+    // drive the dialogs the command opens.
+    if (menuArgs.capture == "-" && script.empty() && !ui)
+    {
+        Say("--capture - takes standard input, where the actions would come from; give them with --script "
+            "or use --ui");
+        return kBadInput;
+    }
+    std::unique_ptr<IQxDialogDriver> driver;
+    lahost::TerminalDialogs* terminal = nullptr;
     if (!script.empty())
     {
         std::string text;
@@ -375,7 +576,19 @@ int main(int argc, char** argv)
             return kBadInput;
         driver = std::make_unique<QxScriptDialogDriver>(text);
     }
-    else
+    else if (ui || isatty(STDIN_FILENO))
+    {
+        std::string why;
+        std::unique_ptr<lahost::TerminalDialogs> screen = lahost::TerminalDialogs::Open(why);
+        if (!screen && ui)
+        {
+            Say("--ui: " + why);
+            return kBadInput;
+        }
+        terminal = screen.get();
+        driver = std::move(screen);
+    }
+    if (!driver)
         driver = std::make_unique<QxScriptDialogDriver>(stdin);
     QxSetDialogDriver(driver.get());
     Run run(menuArgs);
@@ -384,7 +597,11 @@ int main(int argc, char** argv)
     {
         std::string error;
         std::u16string answer;
-        if (!run.AddInObject().MenuCommand(Utf8ToUtf16(item), error))
+        bool ran = run.AddInObject().MenuCommand(Utf8ToUtf16(item), error);
+        // The screen goes before anything is printed: standard output may be the terminal too.
+        if (terminal)
+            terminal->Close();
+        if (!ran)
         {
             Say(error);
             status = kBadInput;

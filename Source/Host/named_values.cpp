@@ -90,6 +90,51 @@ int HexDigit(char c)
     return -1;
 }
 
+// The length of the well-formed UTF-8 sequence at s[i], or 0: overlong forms, surrogates and
+// code points past U+10FFFF are ill-formed, and would not read back as the same bytes.
+size_t Utf8SequenceAt(std::string_view s, size_t i)
+{
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80)
+        return 1;
+    size_t length;
+    uint32_t min;
+    uint32_t code;
+    if ((c & 0xE0) == 0xC0)
+        length = 2, min = 0x80, code = c & 0x1F;
+    else if ((c & 0xF0) == 0xE0)
+        length = 3, min = 0x800, code = c & 0x0F;
+    else if ((c & 0xF8) == 0xF0)
+        length = 4, min = 0x10000, code = c & 0x07;
+    else
+        return 0;
+    if (i + length > s.size())
+        return 0;
+    for (size_t k = 1; k < length; ++k)
+    {
+        unsigned char t = static_cast<unsigned char>(s[i + k]);
+        if ((t & 0xC0) != 0x80)
+            return 0;
+        code = code << 6 | (t & 0x3F);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+// The offset of the first ill-formed UTF-8 byte in s, or npos.
+size_t FindBadUtf8(std::string_view s)
+{
+    for (size_t i = 0; i < s.size();)
+    {
+        size_t n = Utf8SequenceAt(s, i);
+        if (n == 0)
+            return i;
+        i += n;
+    }
+    return std::string_view::npos;
+}
+
 class LineParser
 {
 public:
@@ -120,6 +165,9 @@ public:
             return Fail(nameStart, "\" = \" missing after the name");
         if (eq == nameStart)
             return Fail(nameStart, "empty name");
+        size_t bad = FindBadUtf8(m_line.substr(nameStart, eq - nameStart));
+        if (bad != std::string_view::npos)
+            return Fail(nameStart + bad, "invalid UTF-8 in the name");
         key = Utf8ToUtf16(m_line.substr(nameStart, eq - nameStart));
         size_t at = eq + 3;
         std::string_view rest = m_line.substr(at);
@@ -190,8 +238,11 @@ private:
             }
             if (c != '\\')
             {
-                utf8 += c;
-                ++i;
+                size_t n = Utf8SequenceAt(m_line, i);
+                if (n == 0)
+                    return Fail(i, "invalid UTF-8 in the string");
+                utf8.append(m_line.substr(i, n));
+                i += n;
                 continue;
             }
             size_t escape = i;

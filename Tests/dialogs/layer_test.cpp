@@ -1,6 +1,9 @@
 // The dialog layer's own rules: the exchange lockout, radio groups, DDV_MaxChars, lazy page
-// creation, the order of OK and Cancel, list notifications, nested dialogs and the script reader.
+// creation, the order of OK and Cancel, list notifications, nested dialogs, the focus, file
+// dialogs a driver answers, screen layouts and the script reader.
 #include "DialogTestSupport.h"
+
+#include <platform/afxdlg_layout.h>
 
 namespace
 {
@@ -270,6 +273,111 @@ TEST_F(Layer, DisabledControlsRefuseActions)
                                                                   "control 10: not a list"}));
         });
     sheet.DoModal();
+}
+
+TEST_F(Layer, TheFocusIsWhereTheUserTypedOrWhereAFailedExchangePutThem)
+{
+    sheet.a.maxChars = 3;
+    run.Then(
+        [&]
+        {
+            EXPECT_EQ(QxFocusedControl(), nullptr);
+            EXPECT_EQ(QxInnermostDialog()->m_hWnd->source, &kPageTemplate);
+            sheet.a.GetDlgItem(10)->SetWindowText(u"abcdef");
+        });
+    run.Lines("ok");
+    run.Then(
+        []
+        {
+            HWND edit = qxtest::OpenControl(10);
+            ASSERT_EQ(QxFocusedControl(), edit) << "the failed exchange left the user elsewhere";
+            EXPECT_EQ(edit->selStart, 0);
+            EXPECT_EQ(edit->selEnd, 6);
+        });
+    run.Lines("type 10 ab\nok");
+    EXPECT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_EQ(sheet.a.text, CString(u"ab"));
+}
+
+// A driver that answers file dialogs when they open.
+class AnsweringDriver : public QxScriptDialogDriver
+{
+public:
+    std::optional<CString> AnswerFileDialog(const QxFileDialogRecord& dialog) override
+    {
+        titles.push_back(Utf16ToUtf8(dialog.title.Str()));
+        return answer;
+    }
+    std::optional<CString> answer;
+    std::vector<std::string> titles;
+};
+
+TEST(FileDialogs, TheDriverIsAskedOnlyWithoutAnAnswerGivenBefore)
+{
+    struct Case
+    {
+        const char* script; // before the dialog opens
+        std::optional<CString> driverAnswer;
+        INT_PTR result;
+        const char16_t* path;
+        size_t asked;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {"file /given", CString(u"/asked"), IDOK, u"/given", 0, {}},
+        {"file cancel", CString(u"/asked"), IDCANCEL, u"", 0, {}},
+        {"", CString(u"/asked"), IDOK, u"/asked", 1, {}},
+        {"", CString(), IDCANCEL, u"", 1, {}},
+        {"", std::nullopt, IDCANCEL, u"", 1, {"a file dialog opened without an answer: cancelled"}},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.script);
+        Sheet sheet;
+        AnsweringDriver driver;
+        driver.echo = false;
+        driver.answer = k.driverAnswer;
+        driver.AddLines(k.script);
+        INT_PTR result = -1;
+        CString path;
+        driver.AddStep(
+            [&]
+            {
+                CFileDialog dialog(TRUE);
+                dialog.m_ofn.lpstrTitle = u"Pick";
+                result = dialog.DoModal();
+                path = dialog.GetPathName();
+            });
+        QxSetDialogDriver(&driver);
+        sheet.DoModal();
+        QxSetDialogDriver(nullptr);
+        EXPECT_EQ(result, k.result);
+        EXPECT_EQ(path, CString(k.path));
+        EXPECT_EQ(driver.titles.size(), k.asked);
+        EXPECT_EQ(driver.notes, k.notes);
+    }
+}
+
+TEST(DialogLayouts, TheLatestAddedAnswersUntilItsModuleGoes)
+{
+    const QxControlPlace places[] = {{K::Edit, 0, 1, 10}};
+    const QxDialogLayout first = QxMakeDialogLayout(40, 10, places),
+                         second = QxMakeDialogLayout(50, 12, places);
+    const QxDialogLayoutEntry firstEntries[] = {{&kPageTemplate, &first}};
+    const QxDialogLayoutEntry secondEntries[] = {{&kPageTemplate, &second}, {&kInnerTemplate, &second}};
+    EXPECT_EQ(QxFindDialogLayout(&kPageTemplate), nullptr);
+    {
+        QxDialogLayoutRegistration a(firstEntries);
+        EXPECT_EQ(QxFindDialogLayout(&kPageTemplate), &first);
+        {
+            QxDialogLayoutRegistration b(secondEntries);
+            EXPECT_EQ(QxFindDialogLayout(&kPageTemplate), &second);
+            EXPECT_EQ(QxFindDialogLayout(&kInnerTemplate), &second);
+        }
+        EXPECT_EQ(QxFindDialogLayout(&kPageTemplate), &first);
+        EXPECT_EQ(QxFindDialogLayout(&kInnerTemplate), nullptr);
+    }
+    EXPECT_EQ(QxFindDialogLayout(&kPageTemplate), nullptr);
 }
 
 TEST(ScriptReader, ParsesEveryAction)

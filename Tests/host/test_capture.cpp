@@ -1,5 +1,6 @@
 // The capture reader: what it accepts, and one clear message for each kind of bad input.
 #include "host/capture.h"
+#include "host/capture_input.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,6 @@ TEST(HostCapture, MalformedInputGivesOneMessageWithFileLineAndColumn)
     } cases[] = {
         {"", "c.csv:1: no header line (the file is empty)"},
         {"# only a comment\n\n", "c.csv:3: no header line (the file is empty)"},
-        {"ADDR,STAT\n1,3G000\n", "c.csv:2: column STAT: \"3G000\" is not a hexadecimal number"},
         {"ADDR,STAT\n1,0x\n", "c.csv:2: column STAT: \"0x\" is not a hexadecimal number"},
         {"ADDR,STAT\n1,-1\n", "c.csv:2: column STAT: \"-1\" is not a hexadecimal number"},
         {"ADDR,STAT\n1,\n", "c.csv:2: column STAT: empty value"},
@@ -149,4 +149,97 @@ TEST(HostCapture, FileReaderStreamsAcrossItsBufferAndReportsMissingFilesAndDirec
     EXPECT_FALSE(ReadCaptureFile(dir.string(), c, error));
     EXPECT_EQ(error, dir.string() + ": is a directory, not a capture file");
     std::filesystem::remove_all(dir);
+}
+
+// As lahost reads: a column that no add-in attaches may hold any text; a bad cell in one that it
+// attaches is the error it always was, and the first in the file is the one told.
+TEST(HostCapture, OnlyTheColumnsAnAddInAttachesMustHoldNumbers)
+{
+    struct Case
+    {
+        const char* text;
+        std::vector<std::u16string> attached;
+        const char* error; // empty: none
+    } cases[] = {
+        {"ADDR,STAT\n1,3G000\n",
+         {u"ADDR", u"STAT"},
+         "c.csv:2: column STAT: \"3G000\" is not a hexadecimal number"},
+        {"ADDR,STAT\n1,3G000\n", {u"ADDR"}, ""},
+        {"Time,ADDR\n-87.5 ns,1\n\"12,5 ns\",2\n\"say \"\"hi\"\"\" x,3\n,4\n", {u"ADDR"}, ""},
+        {"A:4,B,C\n1,2,3\n1,zz,3\n10,2,3\n",
+         {u"A", u"B", u"C"},
+         "c.csv:3: column B: \"zz\" is not a hexadecimal number"},
+        {"A:4,B,C\n1,2,3\n1,zz,3\n10,2,3\n",
+         {u"A", u"C"},
+         "c.csv:4: column A: \"10\" is wider than its 4 channels"},
+        {"A,B\n1,\n", {u"B"}, "c.csv:2: column B: empty value"},
+    };
+    CaptureReadOptions lenient;
+    lenient.allColumnsNumeric = false;
+    for (const auto& c : cases)
+    {
+        Capture capture;
+        std::string error, warning;
+        ASSERT_TRUE(ParseCaptureText(c.text, "c.csv", capture, error, lenient)) << c.text << error;
+        EXPECT_EQ(CheckAttachedColumns(capture, c.attached, error, warning), *c.error == 0) << c.text;
+        if (*c.error)
+        {
+            EXPECT_EQ(error, c.error) << c.text;
+        }
+        EXPECT_EQ(warning, "");
+    }
+    // The numbers of the attached columns are read as ever; the text column reads 0.
+    Capture capture;
+    std::string error;
+    ASSERT_TRUE(ParseCaptureText("Time,ADDR\n-87.5 ns,1F\n3.0 ns,2\n", "c.csv", capture, error, lenient));
+    EXPECT_EQ(capture.Columns()[1].Get(0), 0x1Fu);
+    EXPECT_EQ(capture.Columns()[0].Get(1), 0u);
+    // State numbers are always numbers; so is the line's shape.
+    for (auto [text, message] :
+         {std::pair{"State,A\n1x,1\n", "c.csv:2: column State: \"1x\" is not a hexadecimal number"},
+          {"A,Note\n1,\"open\n", "c.csv:2: column Note: unterminated quote"},
+          {"A,Note\n1\n", "c.csv:2: column Note: missing; the line has 1 of 2 values"}})
+    {
+        EXPECT_FALSE(ParseCaptureText(text, "c.csv", capture, error, lenient)) << text;
+        EXPECT_EQ(error, message);
+    }
+}
+
+// A header with tabs or semicolons and no comma chooses that separator; blanks around values go.
+TEST(HostCapture, TabAndSemicolonSeparatedFiles)
+{
+    struct Case
+    {
+        const char* text;
+        uint64_t addr1; // ADDR in the second state
+    } cases[] = {
+        {"State\tADDR:14\tNote\n0\t1\tone two\n1\t 3FFF \tthree\n", 0x3FFF},
+        {"State;ADDR:14;\"Soft; Address\":8\n0;1;2\n1; 2 ;\"3\"\n", 2},
+        {"State;ADDR\t:14\n0;1\n1;\t5\t\n", 5}, // with semicolons, tabs are blanks
+        {"State,ADDR;X\n0,1\n1,7\n", 7},        // a comma wins: "ADDR;X" is one name
+    };
+    CaptureReadOptions lenient;
+    lenient.allColumnsNumeric = false;
+    for (const auto& c : cases)
+    {
+        Capture capture;
+        std::string error;
+        ASSERT_TRUE(ParseCaptureText(c.text, "c.csv", capture, error, lenient)) << c.text << error;
+        ASSERT_EQ(capture.StateCount(), 2u) << c.text;
+        int addr = capture.FindColumn(u"ADDR");
+        if (addr < 0)
+            addr = capture.FindColumn(u"ADDR;X");
+        ASSERT_GE(addr, 0) << c.text;
+        EXPECT_EQ(capture.Columns()[size_t(addr)].Get(1), c.addr1) << c.text;
+        EXPECT_EQ(capture.StateNumber(1), 1u) << c.text;
+    }
+    Capture capture;
+    std::string error;
+    ASSERT_TRUE(ParseCaptureText("A;B\n1;2\n", "c.csv", capture, error));
+    EXPECT_GE(capture.FindColumn(u"B"), 0);
+    // A tab-separated line with a value too many, and a value with a tab inside it.
+    EXPECT_FALSE(ParseCaptureText("A\tB\n1\t2\t3\n", "c.csv", capture, error));
+    EXPECT_EQ(error, "c.csv:2: column 3: more values than the 2 columns of the header");
+    EXPECT_FALSE(ParseCaptureText("A;B\n1;2\t3\n", "c.csv", capture, error));
+    EXPECT_EQ(error, "c.csv:2: column B: \"2\t3\" is not a hexadecimal number");
 }

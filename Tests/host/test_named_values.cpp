@@ -115,3 +115,37 @@ TEST(HostNamedValueFile, NamesThatWouldNotReadBackAreNotSaved)
     }
     EXPECT_FALSE(std::filesystem::exists(path)); // refused before the file is touched
 }
+
+// Ill-formed UTF-8 would be read with U+FFFD in its place and saved back as other bytes.
+TEST(HostNamedValueFile, IllFormedUtf8IsRefusedWithItsPlace)
+{
+    struct Case
+    {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"string S = \"ab\xFF\"\n", "nv.txt:1:15: invalid UTF-8 in the string"},
+        {"string S = \"\xC3\"\n", "nv.txt:1:13: invalid UTF-8 in the string"},             // cut short
+        {"string S = \"x\xC0\xAF\"\n", "nv.txt:1:14: invalid UTF-8 in the string"},        // overlong
+        {"string S = \"\xED\xA0\x80\"\n", "nv.txt:1:13: invalid UTF-8 in the string"},     // a surrogate
+        {"string S = \"\xF4\x90\x80\x80\"\n", "nv.txt:1:13: invalid UTF-8 in the string"}, // past U+10FFFF
+        {"\nu32 K\xE9y = 0x1\n", "nv.txt:2:6: invalid UTF-8 in the name"},
+    };
+    for (const auto& c : cases)
+    {
+        NamedValueStore store;
+        std::string error;
+        EXPECT_FALSE(store.FromText(c.text, "nv.txt", error)) << c.text;
+        EXPECT_EQ(error, c.message) << c.text;
+        EXPECT_EQ(store.Size(), 0u);
+    }
+    // Well-formed sequences of every length read as they are.
+    NamedValueStore store;
+    std::string error;
+    ASSERT_TRUE(
+        store.FromText("string S\xC3\xA9 = \"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"\n", "nv.txt", error))
+        << error;
+    std::u16string s;
+    ASSERT_TRUE(store.GetString(u"S\u00E9", s));
+    EXPECT_EQ(s, u"\u00E9\u20AC\U0001F600");
+}

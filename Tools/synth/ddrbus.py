@@ -165,6 +165,27 @@ class DDRBus:
                 s["W_DATA_MS"], self.stat(s)))
         return "\n".join(lines) + "\n"
 
+    # STAT's pins as a logic analyzer probes them, most significant first: (name, width).
+    STAT_PINS = (("MSRCID", 6), ("NC", 1), ("MCS_B", 4), ("MRAS_B", 1), ("MCAS_B", 1), ("MWE_B", 1),
+                 ("MBA", 2), ("CMDEN", 1), ("MDM", 8))
+
+    def vcd(self, comment=None):
+        """The capture as a VCD sampled by MCK, STAT as its separate pins (NC is a probe channel
+        left unconnected); lahost joins them with --label STAT=MSRCID,NC,MCS_B,..."""
+        import vcd
+        assert self.stat_channels == 25
+        buses = [("ADDR", 14), ("R_DATA_LS", 32), ("R_DATA_MS", 32), ("W_DATA_LS", 32), ("W_DATA_MS", 32)]
+        signals = [("board.ddr", name, width) for name, width in buses + list(self.STAT_PINS)]
+        states = []
+        for s in self.states:
+            row = [s["ADDR"] & 0x3FFF, s["R_DATA_LS"], s["R_DATA_MS"], s["W_DATA_LS"], s["W_DATA_MS"]]
+            stat, shift = self.stat(s), 25
+            for _, width in self.STAT_PINS:
+                shift -= width
+                row.append((stat >> shift) & ((1 << width) - 1))
+            states.append(row)
+        return vcd.write("MCK", signals, states, timing="falling", comment=comment)
+
     def expected_tsv(self):
         return "".join("%d\t%08X\t%s\n" % e for e in sorted(self.expected))
 

@@ -137,6 +137,13 @@ class GPCMBus:
             lines.append("%X,%0*X,%08X,%06X" % (i, 2 if self.multiplexed else 8, addr, data, stat))
         return "\n".join(lines) + "\n"
 
+    def vcd(self, comment=None):
+        """The capture as a zero-delay simulation dumps it, sampled by clk."""
+        import vcd
+        signals = [("board.lbc", "ADDR", 5 if self.multiplexed else 32), ("board.lbc", "DATA", 32),
+                   ("board.lbc", "STAT", self.stat_channels)]
+        return vcd.write("clk", signals, [list(s) for s in self.states], timing="zero-delay", comment=comment)
+
     def expected_tsv(self):
         """One line per state: number, address the listing shows (or -), kind, port width, the
         port-wide value of a data beat or the word of a fetch (or -)."""

@@ -86,6 +86,11 @@ CPropertySheet* QxOpenSheet()
     return nullptr;
 }
 
+HWND QxFocusedControl()
+{
+    return Rt().focus;
+}
+
 std::string QxDescribeControls(HWND dialog)
 {
     std::string out;

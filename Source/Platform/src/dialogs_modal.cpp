@@ -163,6 +163,7 @@ const QxControlTemplate kSheetButtons[] = {
     {QxControlKind::PushButton, ID_APPLY_NOW, u"&Apply"},
     {QxControlKind::PushButton, ID_HELP, u"Help"},
 };
+constexpr QxDialogTemplate kSheetButtonsTemplate = QxMakeDialogTemplate(0, nullptr, nullptr, kSheetButtons);
 } // namespace
 
 CPropertySheet::CPropertySheet(const WCHAR* caption, CWnd* parent, UINT selectPage)
@@ -299,8 +300,7 @@ INT_PTR CPropertySheet::DoModal()
     Frame frame;
     frame.sheet = this;
     FramePush push(&frame);
-    QxDialogTemplate buttons{0, nullptr, nullptr, kSheetButtons, std::size(kSheetButtons)};
-    m_qxOwnWindow = Build(buttons, m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr);
+    m_qxOwnWindow = Build(kSheetButtonsTemplate, m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr);
     m_qxOwnWindow->text = m_strCaption;
     if (m_psh.dwFlags & PSH_NOAPPLYNOW)
         std::erase_if(m_qxOwnWindow->children, [](const auto& c) { return c->id == ID_APPLY_NOW; });
@@ -333,6 +333,9 @@ INT_PTR CFileDialog::DoModal()
     Rt().fileDialogs.push_back({CString(m_ofn.lpstrTitle), m_filter, m_ofn.Flags, m_bOpenFileDialog});
     std::optional<CString> answer = std::move(Rt().fileAnswer);
     Rt().fileAnswer.reset();
+    // Without an answer given before, a driver may ask the user now.
+    if (!answer && Rt().driver)
+        answer = Rt().driver->AnswerFileDialog(Rt().fileDialogs.back());
     if (!answer)
     {
         Note("a file dialog opened without an answer: cancelled");

@@ -232,6 +232,7 @@ std::unique_ptr<HWND__> Build(const QxDialogTemplate& t, HWND parent)
     dialog->text = CString(t.caption ? t.caption : u"");
     dialog->visible = false;
     dialog->parent = parent;
+    dialog->source = &t;
     for (size_t i = 0; i < t.controlCount; ++i)
     {
         const QxControlTemplate& c = t.controls[i];

@@ -42,6 +42,8 @@ public:
     IqxAnalysisAddIn2* Object2() const { return m_addIn2; }
     const CLSID& ClassId() const { return m_clsid; }
     bool Connected() const { return m_connected; }
+    // After a failed Load: the library loaded but lacks the entry points of an add-in.
+    bool NotAnAddIn() const { return m_notAnAddIn; }
 
 private:
     Host& m_host;
@@ -51,6 +53,7 @@ private:
     IqxAnalysisAddIn2* m_addIn2 = nullptr;
     CLSID m_clsid{};
     bool m_connected = false;
+    bool m_notAnAddIn = false;
 };
 
 } // namespace lahost

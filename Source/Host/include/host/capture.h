@@ -1,6 +1,7 @@
-// A captured trace: one compact array per column, read from the capture CSV format.
+// A captured trace: one compact array per column, the store that every capture reader fills.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,12 @@
 
 namespace lahost
 {
+
+// The value of the low bits of a column of that many channels (1 to 64).
+inline uint64_t ChannelMask(unsigned channels)
+{
+    return channels >= 64 ? ~uint64_t{0} : (uint64_t{1} << channels) - 1;
+}
 
 // One capture column. Values are stored in the narrowest of 1, 2, 4 or 8 bytes that holds the
 // channels, so a million states of a 32-bit label take 4 MB.
@@ -21,7 +28,7 @@ public:
     const std::u16string& Name() const { return m_name; }
     unsigned Channels() const { return m_channels; }
     unsigned ByteWidth() const { return m_bytes; }
-    size_t Size() const { return m_data.size() / m_bytes; }
+    size_t Size() const { return m_used / m_bytes; }
 
     uint64_t Get(size_t state) const
     {
@@ -52,19 +59,45 @@ public:
     }
     void Append(uint64_t value)
     {
-        size_t at = m_data.size();
-        m_data.resize(at + m_bytes);
-        std::memcpy(m_data.data() + at, &value, m_bytes); // little-endian: the low bytes
+        // All eight bytes go in; the next value overwrites those past this one's width.
+        if (m_used + 8 > m_data.size())
+            m_data.resize(std::max<size_t>(64, m_data.size() * 2));
+        std::memcpy(m_data.data() + m_used, &value, 8); // little-endian: the low bytes first
+        m_used += m_bytes;
     }
-    void Reserve(size_t states) { m_data.reserve(states * m_bytes); }
-    void ShrinkToFit() { m_data.shrink_to_fit(); }
+    void Reserve(size_t states)
+    {
+        if (states * m_bytes + 8 > m_data.size())
+            m_data.resize(states * m_bytes + 8);
+    }
+    void ShrinkToFit()
+    {
+        m_data.resize(m_used);
+        m_data.shrink_to_fit();
+    }
     size_t MemoryBytes() const { return m_data.capacity(); }
 
 private:
     std::u16string m_name;
     unsigned m_channels;
     unsigned m_bytes;
+    size_t m_used = 0; // bytes of m_data that hold values
     std::vector<uint8_t> m_data;
+};
+
+// A column's first fault: a cell that is no number or is wider than the column. The column
+// reads 0 there; the fault stops a decode only when an add-in attaches the column.
+struct ColumnFault
+{
+    size_t line = 0;
+    std::string message; // names the file, the line and the column
+};
+
+// The first state at which a column held a bit that was neither 0 nor 1 (and reads 0).
+struct ColumnUnknown
+{
+    size_t state = SIZE_MAX;
+    std::string signal; // the signal it came from
 };
 
 class Capture
@@ -86,11 +119,46 @@ public:
     int AddEmptyColumn(std::u16string name, unsigned channels);
     size_t MemoryBytes() const;
 
+    // Null when the column has none.
+    const ColumnFault* Fault(size_t column) const
+    {
+        return column < m_faults.size() && !m_faults[column].message.empty() ? &m_faults[column] : nullptr;
+    }
+    const ColumnUnknown* Unknown(size_t column) const
+    {
+        return column < m_unknowns.size() && m_unknowns[column].state != SIZE_MAX ? &m_unknowns[column]
+                                                                                  : nullptr;
+    }
+
+    // For the readers: columns are added before states; each column then gets one value a state.
+    int AddColumn(std::u16string name, unsigned channels);
+    size_t AddColumn(CaptureColumn column);
+    CaptureColumn& MutableColumn(size_t column) { return m_columns[column]; }
+    void SetStateCount(size_t states) { m_states = states; }
+    void SetStateColumn(int column) { m_stateColumn = column; }
+    // Each keeps the first it is given for a column.
+    void NoteFault(size_t column, size_t line, std::string message);
+    void NoteUnknown(size_t column, size_t state, const std::string& signal);
+    void RemoveColumn(size_t column);
+    // What messages call the capture's file.
+    const std::string& Source() const { return m_source; }
+    void SetSource(std::string name) { m_source = std::move(name); }
+
 private:
     friend class CaptureBuilder;
     std::vector<CaptureColumn> m_columns;
+    std::vector<ColumnFault> m_faults;
+    std::vector<ColumnUnknown> m_unknowns;
     int m_stateColumn = -1;
     size_t m_states = 0;
+    std::string m_source;
+};
+
+struct CaptureReadOptions
+{
+    // All columns must hold numbers, or only State: any other column may then hold any text, and
+    // its first cell that is no number is noted as the column's fault.
+    bool allColumnsNumeric = true;
 };
 
 // Builds a capture line by line, so that a file is parsed as it streams in. The first error
@@ -98,7 +166,7 @@ private:
 class CaptureBuilder
 {
 public:
-    explicit CaptureBuilder(std::string displayName);
+    explicit CaptureBuilder(std::string displayName, CaptureReadOptions options = {});
     // One physical line, without its line end. False at the first error.
     bool AddLine(std::string_view line);
     // False when no header came.
@@ -107,23 +175,28 @@ public:
 
 private:
     bool ParseHeader(std::string_view line);
-    bool ParseState(std::string_view line);
+    template <char Separator> bool ParseState(std::string_view line);
+    bool Noted(size_t column) const;
+    bool BadCell(size_t column, const std::string& what);
     bool Fail(const std::string& what);
 
     std::string m_file;
+    CaptureReadOptions m_options;
     size_t m_line = 0;
     bool m_haveHeader = false;
+    char m_separator = ',';
     Capture m_capture;
     std::vector<std::string> m_columnNames; // UTF-8, for messages
+    std::vector<uint8_t> m_numeric;         // per column: a cell that is no number is an error
     std::string m_error;
-    std::vector<std::string_view> m_cells;
-    std::string m_scratch;
 };
 
-// Reads a capture file. False with a message naming file, line and column on any fault.
-bool ReadCaptureFile(const std::string& path, Capture& capture, std::string& error);
+// Reads a capture file; "-" reads standard input. False with a message naming file, line and
+// column on any fault.
+bool ReadCaptureFile(const std::string& path, Capture& capture, std::string& error,
+                     const CaptureReadOptions& options = {});
 // The same over text in memory; displayName stands for the file in messages.
 bool ParseCaptureText(std::string_view text, const std::string& displayName, Capture& capture,
-                      std::string& error);
+                      std::string& error, const CaptureReadOptions& options = {});
 
 } // namespace lahost

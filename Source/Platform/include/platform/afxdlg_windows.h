@@ -217,6 +217,7 @@ struct QX_PLATFORM_API HWND__
     CWnd* wnd = nullptr;             // the object attached to this window, if any
     std::unique_ptr<CWnd> temporary; // what GetDlgItem hands out for a window nobody attached
     CFont* font = nullptr;
+    const QxDialogTemplate* source = nullptr; // what a dialog's window was made from
     // The last colour request's answers (for tests).
     bool colourAsked = false;
     UINT colourType = 0;

@@ -1,0 +1,586 @@
+#include "host/vcd.h"
+
+#include "line_input.h"
+
+#include <platform/unicode.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+namespace lahost
+{
+
+namespace
+{
+
+constexpr int kCodeChars = 94; // identifier codes are printable ASCII, '!' to '~'
+
+struct SpaceTable
+{
+    bool space[256];
+    constexpr SpaceTable() : space()
+    {
+        for (char c : {' ', '\t', '\r', '\v', '\f'})
+            space[uint8_t(c)] = true;
+    }
+};
+constexpr SpaceTable kSpaces;
+
+bool IsSpace(char c)
+{
+    return kSpaces.space[uint8_t(c)];
+}
+
+// The index of a one- or two-character code in the short table, or -1.
+int ShortIndex(std::string_view id)
+{
+    auto ok = [](char c) { return c >= '!' && c <= '~'; };
+    if (id.size() == 1 && ok(id[0]))
+        return id[0] - '!';
+    if (id.size() == 2 && ok(id[0]) && ok(id[1]))
+        return kCodeChars + (id[0] - '!') * kCodeChars + (id[1] - '!');
+    return -1;
+}
+
+bool ParseInt(std::string_view text, int& value)
+{
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+// "[13:0]" or "[5]"; false for anything else.
+bool ParseSelect(std::string_view text, int& msb, int& lsb)
+{
+    if (text.size() < 3 || text.front() != '[' || text.back() != ']')
+        return false;
+    text = text.substr(1, text.size() - 2);
+    size_t colon = text.find(':');
+    if (colon == std::string_view::npos)
+    {
+        if (!ParseInt(text, msb))
+            return false;
+        lsb = msb;
+        return true;
+    }
+    return ParseInt(text.substr(0, colon), msb) && ParseInt(text.substr(colon + 1), lsb);
+}
+
+// Value digits: bit 0 the level, bit 1 unknown (x, z and VHDL's U, W and -; its weak L and H
+// are 0 and 1); 0xFF for what is no digit.
+struct DigitTable
+{
+    uint8_t code[256];
+    constexpr DigitTable() : code()
+    {
+        for (auto& c : code)
+            c = 0xFF;
+        for (char c : {'0', 'l', 'L'})
+            code[uint8_t(c)] = 0;
+        for (char c : {'1', 'h', 'H'})
+            code[uint8_t(c)] = 1;
+        for (char c : {'x', 'X', 'z', 'Z', 'u', 'U', 'w', 'W', '-'})
+            code[uint8_t(c)] = 2;
+    }
+};
+constexpr DigitTable kDigits;
+
+bool IsDigit(char c)
+{
+    return kDigits.code[uint8_t(c)] != 0xFF;
+}
+
+} // namespace
+
+struct VcdReader::Slot
+{
+    uint64_t value = 0;
+    uint64_t unknown = 0;  // bits that are x or z
+    uint64_t oldValue = 0; // as the time stamp began, while dirty
+    uint64_t oldUnknown = 0;
+    unsigned width = 1;
+    bool numeric = true; // real and string variables have no bits
+    bool dirty = false;
+};
+
+struct VcdReader::Var
+{
+    int slot;
+    int column;
+    size_t signal;
+};
+
+enum class VcdReader::Mode : uint8_t
+{
+    Header,
+    Body,
+    Skip // a $comment (or other section) in the body, up to its $end
+};
+
+VcdReader::VcdReader(std::string displayName, VcdOptions options)
+    : m_file(std::move(displayName)), m_options(std::move(options)), m_mode(Mode::Header),
+      m_shortIds(kCodeChars + kCodeChars * kCodeChars, -1)
+{
+}
+
+VcdReader::~VcdReader() = default;
+
+bool VcdReader::Fail(const std::string& what)
+{
+    return FailAt(std::max<size_t>(m_line, 1), what);
+}
+
+bool VcdReader::FailAt(size_t line, const std::string& what)
+{
+    m_error = m_file + ":" + std::to_string(line) + ": " + what;
+    return false;
+}
+
+bool VcdReader::AddLine(std::string_view line)
+{
+    ++m_line;
+    size_t i = 0;
+    const size_t n = line.size();
+    // Most lines of a deep dump are one vector change, "b1010 !".
+    if (m_mode == Mode::Body && !m_havePending && n >= 4 && (line[0] == 'b' || line[0] == 'B'))
+    {
+        const void* blank = std::memchr(line.data(), ' ', n);
+        size_t at = blank ? size_t(static_cast<const char*>(blank) - line.data()) : n;
+        std::string_view code = at < n ? line.substr(at + 1) : std::string_view();
+        if (!code.empty() && code.size() <= 3 && std::none_of(code.begin(), code.end(), IsSpace))
+            return Change(code, line.substr(1, at - 1), false);
+    }
+    while (true)
+    {
+        while (i < n && IsSpace(line[i]))
+            ++i;
+        if (i >= n)
+            break;
+        size_t start = i;
+        while (i < n && !IsSpace(line[i]))
+            ++i;
+        if (!Token(line.substr(start, i - start)))
+            return false;
+    }
+    // A value whose code is on a later line.
+    if (m_havePending && !m_pendingSkip && m_pendingBits.data() != m_pendingKept.data())
+    {
+        m_pendingKept.assign(m_pendingBits);
+        m_pendingBits = m_pendingKept;
+    }
+    return true;
+}
+
+bool VcdReader::Token(std::string_view token)
+{
+    switch (m_mode)
+    {
+    case Mode::Header:
+        return HeaderToken(token);
+    case Mode::Skip:
+        if (token == "$end")
+            m_mode = Mode::Body;
+        return true;
+    case Mode::Body:
+        break;
+    }
+    return BodyToken(token);
+}
+
+bool VcdReader::HeaderToken(std::string_view token)
+{
+    if (m_section.empty())
+    {
+        if (token.front() != '$' || token == "$end")
+            return Fail("\"" + std::string(token) + "\" where a $ keyword was expected");
+        m_section = token;
+        m_words.clear();
+        return true;
+    }
+    if (token == "$end")
+        return EndSection();
+    m_words.emplace_back(token);
+    return true;
+}
+
+bool VcdReader::EndSection()
+{
+    std::string section;
+    section.swap(m_section);
+    if (section == "$scope")
+    {
+        if (m_words.size() != 2)
+            return Fail("$scope needs a kind and a name");
+        m_scopes.push_back(m_words[1]);
+    }
+    else if (section == "$upscope")
+    {
+        if (m_scopes.empty())
+            return Fail("$upscope outside any $scope");
+        m_scopes.pop_back();
+    }
+    else if (section == "$var")
+        return DefineVar();
+    else if (section == "$enddefinitions")
+        return EndDefinitions();
+    // $date, $version, $timescale, $comment and others say nothing about the values.
+    return true;
+}
+
+bool VcdReader::DefineVar()
+{
+    // type [size] code reference [bit-select]: the size may be missing, and the bit-select
+    // may be joined to the reference.
+    std::vector<std::string>& w = m_words;
+    bool sized;
+    if (w.size() == 3)
+        sized = false;
+    else if (w.size() == 4)
+        sized = w[3].front() != '[';
+    else if (w.size() == 5)
+        sized = true;
+    else
+        return Fail("$var needs a type, a size, an identifier code and a name");
+    size_t at = sized ? 2 : 1;
+    const std::string& code = w[at];
+    std::string reference = w[at + 1];
+    std::string select = at + 2 < w.size() ? w[at + 2] : "";
+    if (select.empty())
+    {
+        size_t bracket = reference.find('[');
+        if (bracket != std::string::npos && bracket > 0 && reference.back() == ']')
+        {
+            select = reference.substr(bracket);
+            reference.resize(bracket);
+        }
+    }
+    CaptureSignal signal;
+    signal.name = reference;
+    signal.select = select;
+    signal.line = m_line;
+    for (const auto& scope : m_scopes)
+        signal.path += scope + ".";
+    signal.path += reference;
+    int msb = 0, lsb = 0;
+    bool hasRange = !select.empty();
+    if (hasRange && !ParseSelect(select, msb, lsb))
+        return Fail("the bit-select \"" + select + "\" of " + reference + " is not [MSB:LSB] or [BIT]");
+    unsigned rangeWidth = static_cast<unsigned>(std::abs(int64_t{msb} - lsb) + 1);
+    unsigned width = rangeWidth;
+    if (sized)
+    {
+        int size = 0;
+        if (!ParseInt(w[1], size) || size < 1)
+            return Fail("the size \"" + w[1] + "\" of " + reference + " is not a number of bits");
+        width = static_cast<unsigned>(size);
+    }
+    if (!hasRange || rangeWidth != width)
+        msb = static_cast<int>(width) - 1, lsb = 0;
+    signal.msb = msb;
+    signal.lsb = lsb;
+    signal.width = width;
+    const std::string& type = w[0];
+    bool numeric = type != "real" && type != "realtime" && type != "string";
+
+    int slot = FindSlot(code);
+    if (slot < 0)
+    {
+        slot = static_cast<int>(m_slots.size());
+        Slot s;
+        s.width = width;
+        s.numeric = numeric;
+        s.unknown = ChannelMask(std::min(width, 64u)); // x until the dump gives a value
+        m_slots.push_back(s);
+        int index = ShortIndex(code);
+        if (index >= 0)
+            m_shortIds[size_t(index)] = slot;
+        else
+        {
+            auto pos = std::lower_bound(m_longIds.begin(), m_longIds.end(), code,
+                                        [](const auto& e, const std::string& k) { return e.first < k; });
+            m_longIds.insert(pos, {code, slot});
+        }
+    }
+    else if (m_slots[size_t(slot)].width != width || m_slots[size_t(slot)].numeric != numeric)
+        return Fail("the identifier code " + code + " is declared again with another type or size");
+
+    int column = -1;
+    if (numeric && width <= 64)
+    {
+        // The same signal seen from another scope under the same name is one column.
+        for (const Var& v : m_vars)
+        {
+            if (v.slot == slot && m_signals[v.signal].name == reference)
+                column = v.column;
+        }
+        if (column < 0)
+            column = m_capture.AddColumn(Utf8ToUtf16(reference), width);
+    }
+    signal.column = column;
+    m_vars.push_back(Var{slot, column, m_signals.size()});
+    m_signals.push_back(std::move(signal));
+    return true;
+}
+
+int VcdReader::FindSlot(std::string_view id) const
+{
+    int index = ShortIndex(id);
+    if (index >= 0)
+        return m_shortIds[size_t(index)];
+    auto pos = std::lower_bound(m_longIds.begin(), m_longIds.end(), id,
+                                [](const auto& e, std::string_view k) { return e.first < k; });
+    return pos != m_longIds.end() && pos->first == id ? pos->second : -1;
+}
+
+bool VcdReader::EndDefinitions()
+{
+    std::vector<std::string> wanted;
+    if (!m_options.clock.empty())
+        wanted.push_back(m_options.clock);
+    else
+        wanted = {"clk", "CLK"};
+    for (const std::string& name : wanted)
+    {
+        const CaptureSignal* found = nullptr;
+        std::string paths;
+        for (const Var& v : m_vars)
+        {
+            const CaptureSignal& s = m_signals[v.signal];
+            if (s.path != name && s.name != name)
+                continue;
+            if (found && m_clock != v.slot)
+            {
+                return Fail("two signals are named " + name + " (" + found->path + " and " + s.path +
+                            "); name the clock by its path with --clock");
+            }
+            found = &s;
+            m_clock = v.slot;
+        }
+        if (!found)
+            continue;
+        if (found->width != 1 || !m_slots[size_t(m_clock)].numeric)
+            return Fail("the clock " + name + " is " + std::to_string(found->width) +
+                        " bits wide; a clock is one bit");
+        m_clockName = name;
+        m_mode = Mode::Body;
+        // One entry a column: an alias shares its first declaration's.
+        for (const Var& v : m_vars)
+        {
+            if (v.column >= 0 && (m_sampled.empty() || v.column > m_sampled.back().column))
+                m_sampled.push_back(v);
+        }
+        return true;
+    }
+    if (!m_options.clock.empty())
+        return Fail("no signal is named " + m_options.clock + " (--clock)");
+    return Fail("no signal is named clk or CLK; name the clock with --clock");
+}
+
+bool VcdReader::BodyToken(std::string_view token)
+{
+    if (m_havePending)
+    {
+        m_havePending = false;
+        if (m_pendingSkip)
+        {
+            if (FindSlot(token) < 0)
+                return Fail("unknown identifier code " + std::string(token));
+            return true;
+        }
+        return Change(token, m_pendingBits, false);
+    }
+    switch (token.front())
+    {
+    case '#':
+        return Time(token);
+    case '$':
+        // The dump sections hold plain value changes; anything else is skipped to its $end.
+        if (token != "$dumpvars" && token != "$dumpall" && token != "$dumpon" && token != "$dumpoff" &&
+            token != "$end")
+            m_mode = Mode::Skip;
+        return true;
+    case 'b':
+    case 'B':
+        m_pendingBits = token.substr(1); // a view into the line, kept by AddLine if the line ends
+        m_pendingSkip = false;
+        m_havePending = true;
+        return true;
+    case 'r':
+    case 'R':
+    case 's':
+    case 'S':
+        m_pendingSkip = true;
+        m_havePending = true;
+        return true;
+    default:
+        if (token.size() >= 2 && IsDigit(token.front()))
+            return Change(token.substr(1), token.substr(0, 1), true);
+        return Fail("\"" + std::string(token) + "\" is not a value change, a time or a $ keyword");
+    }
+}
+
+bool VcdReader::Time(std::string_view token)
+{
+    uint64_t t = 0;
+    auto [end, ec] = std::from_chars(token.data() + 1, token.data() + token.size(), t);
+    if (token.size() < 2 || ec != std::errc() || end != token.data() + token.size())
+        return Fail("\"" + std::string(token) + "\" is not a time");
+    if (!m_haveTime)
+    {
+        // Values given before the first time stamp are the dump's first.
+        EndStamp();
+        m_haveTime = true;
+        m_time = t;
+        return true;
+    }
+    if (t < m_time)
+        return Fail("time goes backwards: #" + std::to_string(t) + " after #" + std::to_string(m_time));
+    if (t > m_time)
+    {
+        EndStamp();
+        m_time = t;
+    }
+    return true;
+}
+
+bool VcdReader::Change(std::string_view id, std::string_view bits, bool scalar)
+{
+    int index = FindSlot(id);
+    if (index < 0)
+        return Fail("unknown identifier code " + std::string(id));
+    Slot& slot = m_slots[size_t(index)];
+    if (!slot.numeric)
+        return true;
+    if (bits.empty())
+        return Fail("the value of " + std::string(id) + " has no digits");
+    if (bits.size() > slot.width)
+    {
+        return Fail("the value " + std::string(scalar ? "" : "b") + std::string(bits) + " has " +
+                    std::to_string(bits.size()) + " bits; its variable (code " + std::string(id) + ") has " +
+                    std::to_string(slot.width));
+    }
+    uint64_t value = 0, unknown = 0;
+    unsigned all = 0;
+    size_t i = 0;
+    // Eight digits at a time while they are all 0 or 1: each byte's low bit, gathered into one.
+    for (; i + 8 <= bits.size(); i += 8)
+    {
+        uint64_t chunk;
+        std::memcpy(&chunk, bits.data() + i, 8);
+        if ((chunk & 0xFEFEFEFEFEFEFEFEull) != 0x3030303030303030ull)
+            break;
+        value = value << 8 | ((chunk & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56;
+        unknown <<= 8;
+    }
+    for (; i < bits.size(); ++i)
+    {
+        unsigned d = kDigits.code[uint8_t(bits[i])];
+        all |= d;
+        value = value << 1 | (d & 1);
+        unknown = unknown << 1 | (d >> 1 & 1);
+    }
+    if (all == 0xFF)
+        return Fail("\"" + std::string(bits) + "\" is not a value of 0, 1, x and z digits");
+    if (slot.width > 64)
+        return true; // checked, but no column holds it
+    // A short value extends with 0, or with x or z when that is its first digit.
+    if (kDigits.code[uint8_t(bits.front())] == 2)
+        unknown |= ChannelMask(slot.width) & ~ChannelMask(static_cast<unsigned>(bits.size()));
+    if (!slot.dirty)
+    {
+        slot.dirty = true;
+        slot.oldValue = slot.value;
+        slot.oldUnknown = slot.unknown;
+        m_dirty.push_back(index);
+    }
+    slot.value = value;
+    slot.unknown = unknown;
+    return true;
+}
+
+void VcdReader::EndStamp()
+{
+    if (m_clock >= 0)
+    {
+        const Slot& clock = m_slots[size_t(m_clock)];
+        if (clock.dirty)
+        {
+            uint64_t was = clock.oldValue & ~clock.oldUnknown & 1, now = clock.value & ~clock.unknown & 1;
+            if (!m_clockLevelKnown)
+                m_clockLevelKnown = true; // its first value only sets the level
+            else if (was != now)
+            {
+                m_clockToggled = true;
+                ClockEdge edge = now ? ClockEdge::Rise : ClockEdge::Fall;
+                if (m_options.edge == ClockEdge::Both || m_options.edge == edge)
+                    Sample();
+            }
+        }
+    }
+    for (int d : m_dirty)
+        m_slots[size_t(d)].dirty = false;
+    m_dirty.clear();
+}
+
+// One state: every signal as it was before this time stamp; the clock as the edge left it.
+void VcdReader::Sample()
+{
+    const size_t state = m_capture.StateCount();
+    for (const Var& v : m_sampled)
+    {
+        const Slot& s = m_slots[size_t(v.slot)];
+        bool before = s.dirty && v.slot != m_clock;
+        uint64_t value = before ? s.oldValue : s.value;
+        uint64_t unknown = before ? s.oldUnknown : s.unknown;
+        m_capture.MutableColumn(size_t(v.column)).Append(value & ~unknown);
+        if (unknown)
+            m_capture.NoteUnknown(size_t(v.column), state, m_signals[v.signal].name);
+    }
+    m_capture.SetStateCount(state + 1);
+}
+
+bool VcdReader::Finish(Capture& capture, std::vector<CaptureSignal>& signals)
+{
+    if (!m_error.empty())
+        return false;
+    if (m_mode == Mode::Header)
+    {
+        return Fail(m_section.empty() ? "the file ends before $enddefinitions"
+                                      : "the file ends inside " + m_section + ", before $enddefinitions");
+    }
+    if (m_havePending)
+        return Fail("a value at the end of the file has no identifier code");
+    EndStamp();
+    if (m_capture.StateCount() == 0)
+    {
+        if (!m_clockToggled)
+            return Fail("the clock " + m_clockName + " never toggles");
+        return Fail(std::string("the clock ") + m_clockName + " has no " +
+                    (m_options.edge == ClockEdge::Rise ? "rising" : "falling") + " edge");
+    }
+    for (size_t c = 0; c < m_capture.Columns().size(); ++c)
+        m_capture.MutableColumn(c).ShrinkToFit();
+    m_capture.SetSource(m_file);
+    capture = std::move(m_capture);
+    signals = std::move(m_signals);
+    return true;
+}
+
+bool ParseVcdText(std::string_view text, const std::string& displayName, const VcdOptions& options,
+                  Capture& capture, std::vector<CaptureSignal>& signals, std::string& error)
+{
+    VcdReader reader(displayName, options);
+    return FeedText(
+        text, reader, [&](VcdReader& r) { return r.Finish(capture, signals); }, error);
+}
+
+bool ReadVcdFile(const std::string& path, const VcdOptions& options, Capture& capture,
+                 std::vector<CaptureSignal>& signals, std::string& error)
+{
+    return FeedFile(
+        path, [&](const std::string& name) { return VcdReader(name, options); },
+        [&](VcdReader& r) { return r.Finish(capture, signals); }, error);
+}
+
+} // namespace lahost
