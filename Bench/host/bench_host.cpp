@@ -1,5 +1,7 @@
-// The host's costs on the decode path: parsing a capture, and one add-in call into the host.
+// The host's costs on the decode path: parsing a capture, one add-in call into the host, the
+// listing, and what the streaming host holds a state.
 #include "host/host.h"
+#include "host/listing.h"
 
 #include <benchmark/benchmark.h>
 
@@ -144,6 +146,111 @@ void BM_DecodeStateCalls(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DecodeStateCalls);
+
+// The labels a memory-bus add-in attaches and makes when it connects.
+struct BusLabels
+{
+    DWORD in[6];
+    DWORD soft, mnem, tag, cycle;
+};
+
+BusLabels Connect(Host& h)
+{
+    return BusLabels{{Attach(h, u"ADDR"), Attach(h, u"R_DATA_LS"), Attach(h, u"R_DATA_MS"),
+                      Attach(h, u"W_DATA_LS"), Attach(h, u"W_DATA_MS"), Attach(h, u"STAT")},
+                     Create(h, u"Software Address", 2),
+                     Create(h, u"Mnemonic", 5),
+                     Create(h, u"DDR_TAG", 2),
+                     Create(h, u"Cycle Type", 2)};
+}
+
+// The calls of every state, as a decode makes them, with texts of the given length; half the
+// states have a second line.
+void DecodeStates(Host& h, const BusLabels& l, size_t textLength)
+{
+    IqxAnalysisSystem* s = h.System();
+    const std::u16string text(textLength, u'x');
+    for (size_t i = 0; i < h.StateCount(); ++i)
+    {
+        h.SetCurrentState(i);
+        LONG r;
+        DWORD v, sum = 0;
+        for (DWORD label : l.in)
+        {
+            s->GetLabelValue32(&r, label, &v, 0, 0);
+            sum += v;
+        }
+        s->SetLabelValue32(&r, l.tag, sum, 0, 0);
+        s->SetLabelValue32(&r, l.cycle, sum & 0xFFF, 0, 0);
+        s->SetLabelValue32(&r, l.soft, sum, 0, 0);
+        s->SetLabelText(&r, l.mnem, SysAllocStringLen(text.data(), static_cast<UINT>(text.size())), 0);
+        if (i & 1)
+        {
+            s->AddLine(&r);
+            s->SetLabelValue32(&r, l.soft, sum | 4, 0, 1);
+            s->SetLabelText(&r, l.mnem, SysAllocStringLen(text.data(), static_cast<UINT>(text.size())), 1);
+        }
+    }
+}
+
+class NullSink : public RowSink
+{
+public:
+    bool Wants(uint64_t) const override { return true; }
+    void Take(RowBatch& batch) override { batch.Clear(); }
+};
+
+// What the host holds beyond the capture once every state is decoded, kept whole (0) or
+// streaming with a look-back of 500 states (1), as the texts grow. Kept whole it grows with
+// them; streaming it holds the texts of the look-back only, and never more than its spool's
+// memory (beyond that they wait in a file).
+void BM_HostBytesPerState(benchmark::State& state)
+{
+    const size_t length = static_cast<size_t>(state.range(0));
+    const bool streaming = state.range(1) != 0;
+    const Capture capture = DdrCapture(100000);
+    size_t bytes = 0;
+    for (auto _ : state)
+    {
+        Host h(capture, Quiet());
+        BusLabels labels = Connect(h);
+        NullSink sink;
+        std::string error;
+        if (streaming && !h.StreamRows(sink, 500, error))
+            state.SkipWithError(error.c_str());
+        DecodeStates(h, labels, length);
+        bytes = h.MemoryBytes();
+        h.FinishRows();
+    }
+    state.counters["host_bytes"] = static_cast<double>(bytes);
+    state.counters["host_bytes_per_state"] =
+        static_cast<double>(bytes) / static_cast<double>(capture.StateCount());
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(capture.StateCount()));
+}
+BENCHMARK(BM_HostBytesPerState)
+    ->ArgsProduct({{16, 256, 4096}, {0, 1}})
+    ->ArgNames({"text", "streaming"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The listing of a decoded host, written to /dev/null: cells, CSV quoting, UTF-8.
+void BM_Listing(benchmark::State& state)
+{
+    const Capture capture = DdrCapture(100000);
+    Host h(capture, Quiet());
+    DecodeStates(h, Connect(h), 48);
+    ListingOptions o;
+    o.format = state.range(0) ? ListingOptions::Format::Csv : ListingOptions::Format::Text;
+    std::FILE* null = std::fopen("/dev/null", "w");
+    size_t rows = 0;
+    for (size_t s = 0; s < h.StateCount(); ++s)
+        rows += 1 + h.ExtraLines(s);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(WriteListing(h, o, null));
+    std::fclose(null);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(rows));
+}
+BENCHMARK(BM_Listing)->Arg(1)->Arg(0)->ArgName("csv")->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -17,15 +17,12 @@ namespace
 class BenchClient : public qxAnalysisMnemonicClient
 {
 public:
-    void SetOutputLength(const int32_t& mode, const int32_t& n) override { qxSetOutputLength(line, mode, n); }
-    void AppendOutput(const WCHAR* text, const int32_t& length) override { line.Append(text, length); }
-    void AppendOutputDecimal(const uint32_t& value) override { qxAppendOutputDecimal(line, value); }
-    void AppendOutputHex(const uint32_t& value) override { qxAppendOutputHex(line, value); }
-    void SetInstructionBranch(const int32_t&) override { ++marks; }
-    void SetInstructionCallReturn(const int32_t&) override { ++marks; }
-    void SetInstructionLoadStore(const int32_t&) override { ++marks; }
-    void SetInstructionOther(const int32_t&) override { ++marks; }
-    void SetDecoded(const int32_t&) override { ++marks; }
+    CString& OutputLine() override { return line; }
+    void SetInstructionBranch(int32_t) override { ++marks; }
+    void SetInstructionCallReturn(int32_t) override { ++marks; }
+    void SetInstructionLoadStore(int32_t) override { ++marks; }
+    void SetInstructionOther(int32_t) override { ++marks; }
+    void SetDecoded(int32_t) override { ++marks; }
     bool ReadSoftwareAddress(uint32_t& value) override
     {
         value = softwareAddress += 8;
@@ -147,7 +144,7 @@ void BM_DecodeMixedCorpus(benchmark::State& state)
         for (uint32_t word : corpus)
         {
             client.line.Empty();
-            client.SetOutputLength(0, 5);
+            qxSetOutputLength(client.line, 0, 5);
             sample[2] = word;
             decoder.DecodeInstruction(sample, 0x1FF);
             benchmark::DoNotOptimize(client.line.GetString());

@@ -7,6 +7,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <string_view>
 
@@ -222,10 +224,59 @@ bool AddIn::DecodeAll(std::string& error)
                     std::to_string(m_host.GetCapture().StateNumber(s)) + " (" + HexResult(hr) + ")";
             return false;
         }
+        if (!m_host.Error().empty())
+        {
+            m_host.Progress().End();
+            error = m_host.Error();
+            return false;
+        }
         if (bar && (s & 4095) == 0)
             m_host.Progress().Set(static_cast<int64_t>(s));
     }
     m_host.Progress().End();
+    return true;
+}
+
+uint64_t AddIn::LookBack()
+{
+    // The bus decoders rewrite the tags of a burst's states, some ten states back at the most:
+    // far less than this.
+    constexpr uint64_t kLeast = 256;
+    std::u16string setup;
+    std::string ignored;
+    if (!m_addIn2 || !Query(u"GetAllSetup", setup, ignored))
+        return Host::kWholeCapture;
+    const std::u16string_view key = u" BackState=";
+    size_t at = setup.find(key);
+    if (at == std::u16string::npos || at + key.size() >= setup.size())
+        return Host::kWholeCapture;
+    at += key.size();
+    const char16_t quote = setup[at++];
+    size_t end = setup.find(quote, at);
+    if ((quote != u'\'' && quote != u'"') || end == std::u16string::npos)
+        return Host::kWholeCapture;
+    std::string text = Utf16ToUtf8(std::u16string_view(setup).substr(at, end - at));
+    int base = 10;
+    if (!text.empty() && (text[0] == 'h' || text[0] == 'H'))
+        text.erase(0, 1), base = 16;
+    else if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        text.erase(0, 2), base = 16;
+    uint64_t value = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || ec != std::errc() || ptr != text.data() + text.size())
+        return Host::kWholeCapture;
+    return std::max(value, kLeast);
+}
+
+bool AddIn::DecodeStreaming(RowSink& sink, std::string& error)
+{
+    if (!m_host.StreamRows(sink, LookBack(), error) || !DecodeAll(error))
+        return false;
+    if (!m_host.FinishRows())
+    {
+        error = m_host.Error();
+        return false;
+    }
     return true;
 }
 

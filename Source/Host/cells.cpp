@@ -3,20 +3,14 @@
 // search among the few cells of further lines; they run for every decoded state.
 #include "host/host.h"
 
+#include "store.h"
+
+#include <platform/unicode.h>
+
 #include <algorithm>
 
 namespace lahost
 {
-
-namespace
-{
-
-uint64_t CellKey(size_t state, DWORD line)
-{
-    return (static_cast<uint64_t>(state) << 9) | line;
-}
-
-} // namespace
 
 bool Host::AttachInput(const std::u16string& name, DWORD& handle)
 {
@@ -33,6 +27,7 @@ bool Host::AttachInput(const std::u16string& name, DWORD& handle)
         handle = AddLabel(name, LabelKind::Input, m_capture.Columns()[size_t(column)].Channels(), column);
     }
     m_labels[handle - 1].released = false;
+    m_hot[handle - 1].released = false;
     return true;
 }
 
@@ -43,6 +38,13 @@ bool Host::CanCreate(const std::u16string& name) const
 
 DWORD Host::AddLabel(std::u16string name, LabelKind kind, unsigned channels, int column)
 {
+    if (m_stream)
+    {
+        // The listing's columns are set once its first rows are out.
+        Fail("internal error: the add-in made the label \"" + Utf16ToUtf8(name) +
+             "\" while the listing was being written");
+        return 0;
+    }
     DWORD handle = static_cast<DWORD>(m_labels.size() + 1);
     m_labels.push_back(LabelInfo{handle, name, kind, channels, false});
     LabelData data;
@@ -50,11 +52,41 @@ DWORD Host::AddLabel(std::u16string name, LabelKind kind, unsigned channels, int
     data.channels = channels;
     data.column = column;
     if (kind == LabelKind::Value)
-        data.values.resize(m_capture.StateCount());
+        data.values.resize(m_states);
     else if (kind == LabelKind::Text)
-        data.texts.resize(m_capture.StateCount());
+        data.texts.resize(m_states);
+    if (kind != LabelKind::Input)
+        data.created = static_cast<int>(m_createdCount++);
+    if (kind == LabelKind::Value)
+        m_valueLabels.push_back(m_data.size());
+    m_hot.push_back(HotLabel{nullptr, data.values.data(), kind});
     m_data.push_back(std::move(data));
+    // A column added for a host without capture may have moved the others.
+    for (size_t i = 0; i < m_hot.size(); ++i)
+        if (m_data[i].kind == LabelKind::Input)
+            m_hot[i].input = &m_capture.Columns()[static_cast<size_t>(m_data[i].column)];
     return handle;
+}
+
+bool Host::Release(DWORD handle)
+{
+    LabelData* data = Resolve(handle);
+    if (!data)
+        return false;
+    m_hot[handle - 1].released = true;
+    m_labels[handle - 1].released = true;
+    return true;
+}
+
+bool Host::AddSymbol(LabelSymbol symbol)
+{
+    if (!FindLabel(symbol.label))
+        return false;
+    if (m_stream)
+        return Fail("internal error: the add-in gave the label " + std::to_string(symbol.label) +
+                    " a symbol while the listing was being written");
+    m_symbols.push_back(std::move(symbol));
+    return true;
 }
 
 bool Host::IsRefusedLabel(const std::u16string& name) const
@@ -78,22 +110,6 @@ DWORD Host::LabelHandle(std::u16string_view name) const
     return 0;
 }
 
-Host::LabelData* Host::Resolve(DWORD handle)
-{
-    if (handle < 1 || handle > m_labels.size() || m_labels[handle - 1].released)
-        return nullptr;
-    return &m_data[handle - 1];
-}
-
-bool Host::Target(LONG offset, size_t& state) const
-{
-    int64_t t = static_cast<int64_t>(m_current) + offset;
-    if (t < 0 || static_cast<uint64_t>(t) >= m_capture.StateCount())
-        return false;
-    state = static_cast<size_t>(t);
-    return true;
-}
-
 bool Host::GrantLine()
 {
     if (m_current >= m_extraLines.size() ||
@@ -113,28 +129,44 @@ Host::ValueCell* Host::FindCell(LabelData& data, size_t state, DWORD line, bool 
     return const_cast<ValueCell*>(data.moreValues.Find(key));
 }
 
-bool Host::ReadLabel(DWORD handle, LONG offset, DWORD line, uint64_t& value, uint64_t* second)
+bool Host::Fail(std::string error)
 {
-    LabelData* data = Resolve(handle);
-    size_t state;
-    if (!data || !Target(offset, state) || !LineExists(state, line))
+    if (m_error.empty())
+        m_error = std::move(error);
+    return false;
+}
+
+bool Host::Listed(const char* what, size_t state, DWORD line)
+{
+    std::string lookBack = LookBack() == kWholeCapture ? std::string("the whole capture")
+                                                       : std::to_string(LookBack()) + " states";
+    return Fail(std::string("internal error: the add-in ") + what + " line " + std::to_string(line) +
+                " of state " + std::to_string(m_capture.StateNumber(state)) +
+                " after its row had been listed (the listing's look-back is " + lookBack + ")");
+}
+
+bool Host::ReadCell(DWORD handle, size_t state, DWORD line, uint64_t& value, uint64_t* second)
+{
+    LabelData& data = m_data[handle - 1];
+    if (!LineExists(state, line))
         return false;
-    switch (data->kind)
+    if (second)
+    {
+        const uint64_t* high =
+            data.secondWords.Empty() ? nullptr : data.secondWords.Find(CellKey(state, line));
+        *second = high ? *high : 0;
+    }
+    switch (data.kind)
     {
     case LabelKind::Input:
-        value = m_capture.Columns()[size_t(data->column)].Get(state);
-        if (second)
-            *second = 0;
+        value = m_hot[handle - 1].input->Get(state);
         return true;
     case LabelKind::Value:
     {
-        const ValueCell* cell = FindCell(*data, state, line, false);
+        if (line != 0 && state < m_listedEnd)
+            return Listed("read", state, line);
+        const ValueCell* cell = FindCell(data, state, line, false);
         value = cell ? cell->value : 0; // not yet written: 0
-        if (second)
-        {
-            const uint64_t* high = data->secondWords.Find(CellKey(state, line));
-            *second = high ? *high : 0;
-        }
         return true;
     }
     case LabelKind::Text:
@@ -143,41 +175,34 @@ bool Host::ReadLabel(DWORD handle, LONG offset, DWORD line, uint64_t& value, uin
     return false;
 }
 
-bool Host::WriteLabel(DWORD handle, uint64_t value, uint64_t second, LONG offset, DWORD line)
+bool Host::WriteCell(DWORD handle, size_t state, DWORD line, uint64_t value, uint64_t second)
 {
-    LabelData* data = Resolve(handle);
-    size_t state;
-    if (!data || data->kind != LabelKind::Value || offset > 0 || !Target(offset, state) ||
-        !LineExists(state, line))
+    LabelData& data = m_data[handle - 1];
+    if (!LineExists(state, line))
         return false;
-    ValueCell* cell = FindCell(*data, state, line, true);
+    if (state < m_listedEnd)
+        return Listed("wrote", state, line);
+    ValueCell* cell = FindCell(data, state, line, true);
     cell->value = static_cast<uint32_t>(value);
     cell->flags |= kWritten;
     // A write replaces the whole value: a narrower one leaves no second word behind.
     if (second != 0)
-        data->secondWords.Get(CellKey(state, line)) = second;
-    else if (!data->secondWords.Empty())
-        data->secondWords.Erase(CellKey(state, line));
+    {
+        data.secondWords.Get(CellKey(state, line)) = second;
+        m_hot[handle - 1].secondWords = true;
+    }
+    else if (!data.secondWords.Empty())
+        data.secondWords.Erase(CellKey(state, line));
     return true;
 }
 
-bool Host::WriteCellFlag(DWORD handle, LONG offset, DWORD line, bool valid, const DWORD* width)
+bool Host::WriteFlag(DWORD handle, size_t state, DWORD line, bool valid, const DWORD* width)
 {
-    LabelData* data = Resolve(handle);
-    size_t state;
-    if (!data || data->kind != LabelKind::Value || offset > 0 || !Target(offset, state) ||
-        !LineExists(state, line))
+    if (!LineExists(state, line))
         return false;
-    ValueCell* cell = FindCell(*data, state, line, true);
-    if (width)
-    {
-        cell->width = static_cast<uint8_t>(std::min<DWORD>(*width, 255));
-        cell->flags |= kWidthSet;
-    }
-    else if (valid)
-        cell->flags &= static_cast<uint8_t>(~kInvalid);
-    else
-        cell->flags |= kInvalid;
+    if (state < m_listedEnd)
+        return Listed("marked", state, line);
+    SetFlag(*FindCell(m_data[handle - 1], state, line, true), valid, width);
     return true;
 }
 
@@ -187,25 +212,44 @@ bool Host::WriteText(DWORD handle, std::u16string_view text, DWORD line)
     size_t state;
     if (!data || data->kind != LabelKind::Text || !Target(0, state) || !LineExists(state, line))
         return false;
-    if (data->pool.size() + text.size() >= UINT32_MAX)
-        return false;
-    TextRef ref{static_cast<uint32_t>(data->pool.size()), static_cast<uint32_t>(text.size())};
-    TextRef* slot = line == 0 ? &data->texts[state] : &data->moreTexts.Get(CellKey(state, line));
+    if (m_stream)
+        return StreamText(*data, text, line);
+    return WriteKeptText(*data, state, text, line);
+}
+
+bool Host::WriteKeptText(LabelData& data, size_t state, std::u16string_view text, DWORD line)
+{
+    TextRef* slot = line == 0 ? &data.texts[state] : &data.moreTexts.Get(CellKey(state, line));
     if (slot->length != UINT32_MAX && slot->length >= text.size())
     {
         // A rewrite that fits reuses its place, so a state written twice costs no more.
-        std::copy(text.begin(), text.end(), data->pool.begin() + slot->offset);
-        slot->length = ref.length;
+        std::copy(text.begin(), text.end(), data.pool[slot->chunk].begin() + slot->offset);
+        slot->length = static_cast<uint32_t>(text.size());
         return true;
     }
-    data->pool.append(text);
-    *slot = ref;
+    // The places are 32-bit: beyond that, or a lower test capacity, the text is refused.
+    const uint64_t capacity = std::min<uint64_t>(m_options.textCapacity, UINT32_MAX - 1);
+    if (data.poolChars + text.size() > capacity)
+        return Fail("capacity: the host holds at most " + std::to_string(capacity) +
+                    " characters of text per label; \"" + Utf16ToUtf8(m_labels[&data - m_data.data()].name) +
+                    "\" reached it at state " + std::to_string(m_capture.StateNumber(state)));
+    constexpr size_t kChunk = size_t{1} << 20;
+    if (data.pool.empty() || data.pool.back().capacity() - data.pool.back().size() < text.size())
+    {
+        data.pool.emplace_back();
+        data.pool.back().reserve(std::max(kChunk, text.size()));
+    }
+    std::u16string& chunk = data.pool.back();
+    *slot = TextRef{static_cast<uint32_t>(data.pool.size() - 1), static_cast<uint32_t>(chunk.size()),
+                    static_cast<uint32_t>(text.size())};
+    chunk.append(text);
+    data.poolChars += text.size();
     return true;
 }
 
 const Host::ValueCell* Host::GetValueCell(DWORD handle, size_t state, unsigned line) const
 {
-    if (handle < 1 || handle > m_data.size() || state >= m_capture.StateCount())
+    if (handle < 1 || handle > m_data.size() || state >= m_states)
         return nullptr;
     const LabelData& data = m_data[handle - 1];
     if (data.kind != LabelKind::Value)
@@ -217,7 +261,7 @@ const Host::ValueCell* Host::GetValueCell(DWORD handle, size_t state, unsigned l
 
 bool Host::GetInputValue(DWORD handle, size_t state, uint64_t& value) const
 {
-    if (handle < 1 || handle > m_data.size() || state >= m_capture.StateCount())
+    if (handle < 1 || handle > m_data.size() || state >= m_states)
         return false;
     const LabelData& data = m_data[handle - 1];
     if (data.kind != LabelKind::Input)
@@ -228,15 +272,15 @@ bool Host::GetInputValue(DWORD handle, size_t state, uint64_t& value) const
 
 bool Host::GetText(DWORD handle, size_t state, unsigned line, std::u16string_view& text) const
 {
-    if (handle < 1 || handle > m_data.size() || state >= m_capture.StateCount())
+    if (handle < 1 || handle > m_data.size() || state >= m_states)
         return false;
     const LabelData& data = m_data[handle - 1];
-    if (data.kind != LabelKind::Text)
+    if (data.kind != LabelKind::Text || data.texts.empty())
         return false;
     const TextRef* ref = line == 0 ? &data.texts[state] : data.moreTexts.Find(CellKey(state, line));
     if (!ref || ref->length == UINT32_MAX)
         return false;
-    text = std::u16string_view(data.pool).substr(ref->offset, ref->length);
+    text = std::u16string_view(data.pool[ref->chunk]).substr(ref->offset, ref->length);
     return true;
 }
 

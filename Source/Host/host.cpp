@@ -26,8 +26,8 @@ std::string Hex(uint64_t v)
 
 Host::Host(Capture capture, HostOptions options)
     : m_system(MakeSystem(*this)), m_system2(MakeSystem2(*this)), m_options(std::move(options)),
-      m_capture(std::move(capture)), m_hasCapture(true), m_extraLines(m_capture.StateCount(), 0),
-      m_progress(std::make_unique<ProgressBar>(m_options.progress)),
+      m_capture(std::move(capture)), m_hasCapture(true), m_states(m_capture.StateCount()),
+      m_extraLines(m_states, 0), m_progress(std::make_unique<ProgressBar>(m_options.progress)),
       m_addInProgress(std::make_unique<ProgressBar>(m_options.progress))
 {
 }

@@ -5,6 +5,7 @@
 
 #include "host/progress.h"
 #include "slots.h"
+#include "store.h"
 
 #include <platform/unicode.h>
 
@@ -133,9 +134,8 @@ public:
                                 ULONGLONG w2, ULONGLONG w3, ULONGLONG w4) override
     {
         std::u16string name = Take(symbolName);
-        bool ok = !H.Refused(SystemSlot::AddLabelSymbol) && H.FindLabel(label) != nullptr;
-        if (ok)
-            H.m_symbols.push_back(LabelSymbol{label, name, word, {w1, w2, w3, w4}});
+        bool ok = !H.Refused(SystemSlot::AddLabelSymbol) &&
+                  H.AddSymbol(LabelSymbol{label, name, word, {w1, w2, w3, w4}});
         return H.Finish(SystemSlot::AddLabelSymbol, result, ok, &name,
                         {label, word, int64_t(w1), int64_t(w2), int64_t(w3), int64_t(w4)});
     }
@@ -147,10 +147,7 @@ public:
     }
     STDMETHODIMP ReleaseLabel(LONG* result, DWORD label) override
     {
-        bool ok = !H.Refused(SystemSlot::ReleaseLabel) && label >= 1 && label <= H.m_labels.size() &&
-                  !H.m_labels[label - 1].released;
-        if (ok)
-            H.m_labels[label - 1].released = true;
+        bool ok = !H.Refused(SystemSlot::ReleaseLabel) && H.Release(label);
         return H.Finish(SystemSlot::ReleaseLabel, result, ok, nullptr, {label});
     }
     STDMETHODIMP Method14(LONG* result, DWORD w1, DWORD w2, DWORD w3) override
@@ -459,22 +456,22 @@ private:
     Host& H;
 };
 
-std::unique_ptr<Host::SystemImpl, Host::ShimDelete> Host::MakeSystem(Host& host)
+std::unique_ptr<Host::SystemImpl, Host::Deleter> Host::MakeSystem(Host& host)
 {
-    return std::unique_ptr<SystemImpl, ShimDelete>(new SystemImpl(host));
+    return std::unique_ptr<SystemImpl, Deleter>(new SystemImpl(host));
 }
 
-std::unique_ptr<Host::System2Impl, Host::ShimDelete> Host::MakeSystem2(Host& host)
+std::unique_ptr<Host::System2Impl, Host::Deleter> Host::MakeSystem2(Host& host)
 {
-    return std::unique_ptr<System2Impl, ShimDelete>(new System2Impl(host));
+    return std::unique_ptr<System2Impl, Deleter>(new System2Impl(host));
 }
 
-void Host::ShimDelete::operator()(SystemImpl* shim) const
+void Host::Deleter::operator()(SystemImpl* shim) const
 {
     delete shim;
 }
 
-void Host::ShimDelete::operator()(System2Impl* shim) const
+void Host::Deleter::operator()(System2Impl* shim) const
 {
     delete shim;
 }
@@ -509,10 +506,8 @@ HRESULT Host::QueryInterfaceImpl(REFIID riid, void** out)
     return S_OK;
 }
 
-bool Host::Refused(Slot slot)
+bool Host::RefusedByOption(Slot slot)
 {
-    if (m_options.failedMethods.empty())
-        return false;
     if (m_failMaskFrom != m_options.failedMethods)
     {
         m_failMask1 = 0;
@@ -533,8 +528,8 @@ bool Host::Refused(Slot slot)
     return (m_failMask2 >> slot.number) & 1;
 }
 
-HRESULT Host::Finish(Slot slot, LONG* result, bool ok, const std::u16string* text,
-                     std::initializer_list<int64_t> args)
+HRESULT Host::FinishTesting(Slot slot, LONG* result, bool ok, const std::u16string* text,
+                            std::initializer_list<int64_t> args)
 {
     LONG r = ok ? 1 : 0;
     if (result)
@@ -567,27 +562,52 @@ HRESULT Host::Get128(Slot slot, LONG* result, DWORD label, ULONGLONG* first, ULO
     return Finish(slot, result, ok, nullptr, {label, offset, line});
 }
 
+// Reads and writes come several a state: with no test option and no recording on, they are the
+// store's work and nothing else; the rest is kept out of their way.
 template <typename T>
-HRESULT Host::Get(Slot slot, LONG* result, DWORD label, T* value, LONG offset, DWORD line)
+[[gnu::noinline]] HRESULT Host::GetTesting(Slot slot, LONG* result, DWORD label, T* value, LONG offset,
+                                           DWORD line)
 {
     uint64_t v = 0;
     bool ok = !Refused(slot) && value && ReadLabel(label, offset, line, v);
     if (ok)
         *value = static_cast<T>(v);
-    if (!m_options.record && m_options.failedMethods.empty())
-    {
-        if (result)
-            *result = ok;
-        return result ? S_OK : E_POINTER;
-    }
     return Finish(slot, result, ok, nullptr, {label, offset, line, int64_t(v)});
 }
 
-HRESULT Host::Set(Slot slot, LONG* result, DWORD label, uint64_t value, uint64_t second, LONG offset,
-                  DWORD line)
+template <typename T>
+[[gnu::always_inline]] inline HRESULT Host::Get(Slot slot, LONG* result, DWORD label, T* value, LONG offset,
+                                                DWORD line)
+{
+    if (Testing()) [[unlikely]]
+        return GetTesting(slot, result, label, value, offset, line);
+    uint64_t v;
+    bool ok = value && ReadLabel(label, offset, line, v);
+    if (ok)
+        *value = static_cast<T>(v);
+    if (!result)
+        return E_POINTER;
+    *result = ok;
+    return S_OK;
+}
+
+[[gnu::noinline]] HRESULT Host::SetTesting(Slot slot, LONG* result, DWORD label, uint64_t value,
+                                           uint64_t second, LONG offset, DWORD line)
 {
     bool ok = !Refused(slot) && WriteLabel(label, value, second, offset, line);
     return Finish(slot, result, ok, nullptr, {label, int64_t(value), offset, line});
+}
+
+[[gnu::always_inline]] inline HRESULT Host::Set(Slot slot, LONG* result, DWORD label, uint64_t value,
+                                                uint64_t second, LONG offset, DWORD line)
+{
+    if (Testing()) [[unlikely]]
+        return SetTesting(slot, result, label, value, second, offset, line);
+    bool ok = WriteLabel(label, value, second, offset, line);
+    if (!result)
+        return E_POINTER;
+    *result = ok;
+    return S_OK;
 }
 
 HRESULT Host::SetNamed32(Slot slot, LONG* result, BSTR name, DWORD value)

@@ -99,14 +99,4 @@ enum class System2Slot : unsigned
 // Methods from this slot on are the interface's own; the first three are IUnknown's.
 constexpr unsigned kFirstOwnSlot = 3;
 
-// A slot of either interface, as the common entry of every method sees it.
-struct Slot
-{
-    HostInterface iface;
-    unsigned number;
-
-    constexpr Slot(SystemSlot s) : iface(HostInterface::System), number(static_cast<unsigned>(s)) {}
-    constexpr Slot(System2Slot s) : iface(HostInterface::System2), number(static_cast<unsigned>(s)) {}
-};
-
 } // namespace lahost

@@ -3,6 +3,7 @@
 #include "e2e_support.h"
 
 #include <map>
+#include <set>
 
 using namespace ddre2e;
 
@@ -148,6 +149,12 @@ const Expect kFixtures[] = {
     {FIX("burst-terminate.csv"), FIX("burst-terminate.xml"), false},
     {FIX("two-chip-selects.csv"), FIX("two-chip-selects.xml"), false},
     {FIX("msrcid.csv"), FIX("msrcid.xml"), false},
+    {FIX("stat-19.csv"), FIX("stat-19.xml"), false},
+    {FIX("registered-cas15.csv"), FIX("registered-cas15.xml"), false},
+    {FIX("registered-cas20.csv"), FIX("registered-cas20.xml"), false},
+    {FIX("registered-cas25.csv"), FIX("registered-cas25.xml"), false},
+    {FIX("registered-cas30.csv"), FIX("registered-cas30.xml"), false},
+    {FIX("cas30.csv"), FIX("cas30.xml"), false},
     {FIX("fetch-be.csv"), FIX("fetch-be.xml"), true},
     {FIX("fetch-le.csv"), FIX("fetch-le.xml"), true},
     {FIX("fetch-be.csv"), FIX("fetch-be-nonote.xml"), false},
@@ -253,14 +260,16 @@ TEST(DdrDriver, NoChipSelectEnabledShowsOnlyTheNotice)
 }
 
 // The row search examines BackState - 1 states before the command: an ACTIVATE three states
-// before the READ needs BackState 4. A READ of a row opened before the capture never finds one.
+// before the READ needs BackState 4; BackState 0 and 1 search no state at all. A READ of a row
+// opened before the capture never finds one.
 TEST(DdrDriver, SearchLimitShowsTheNoticeAndEndsTheBurst)
 {
     std::vector<Beat> beats = ReadBeats(DDR_FIXTURES_DIR "/search-limit.beats");
     ASSERT_EQ(beats.size(), 8u);
     const std::vector<Beat> unreachable(beats.begin(), beats.begin() + 4),
         reachable(beats.begin() + 4, beats.end());
-    for (const char* setup : {"search-limit.xml", "search-limit-wide.xml"})
+    for (const char* setup :
+         {"search-limit.xml", "search-limit-wide.xml", "search-limit-0.xml", "search-limit-1.xml"})
     {
         SCOPED_TRACE(setup);
         const bool wide = std::string(setup) == "search-limit-wide.xml";
@@ -475,6 +484,27 @@ TEST(DdrTracking, PassesFollowTheImageToTheFirstBranch)
     }
     // The ELF and the S-record hold the same code.
     EXPECT_EQ(listings[0], listings[1]);
+}
+
+// The interface of every write to a line after line 0: the second word's and the Cycle Type copies
+// always through IqxAnalysisSystem, a tracking line's Software Address through the second one.
+TEST(DdrTracking, LaterLinesGoThroughTheirInterfaces)
+{
+    lahost::HostOptions options = Quiet();
+    options.record = true;
+    Session s(DDR_FIXTURES_DIR "/tracking.csv", Fixture("tracking-elf.xml"), options);
+    ASSERT_TRUE(s.Ready());
+    s.DecodeAll();
+    std::set<std::pair<DWORD, lahost::HostInterface>> writes;
+    for (const lahost::RecordedCall& call : s.host->Calls())
+    {
+        if (call.name == std::string_view("SetLabelValue32") && call.args[3] > 0)
+            writes.insert({static_cast<DWORD>(call.args[0]), call.iface});
+    }
+    using I = lahost::HostInterface;
+    EXPECT_EQ(writes, (std::set<std::pair<DWORD, I>>{{s.softwareAddress, I::System},
+                                                     {s.softwareAddress, I::System2},
+                                                     {s.cycleType, I::System}}));
 }
 
 // A host that refuses AddLine ends a tracking pass at the line it refused.

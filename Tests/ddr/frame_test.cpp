@@ -1,4 +1,5 @@
 // The memory-bus add-in's connect, labels, menus, symbols, output line and named values.
+#include "CallLog.h"
 #include "DDRTestHost.h"
 
 #include <platform/unicode.h>
@@ -426,6 +427,51 @@ TEST(DDRPersistence, SaveAndRestoreRoundTrip)
             EXPECT_EQ(s.GetRegionType(cs, r), DWORD(r % 2));
         }
     }
+}
+
+// Every named value of a setup in the order it is saved and read back, with the interface each
+// goes through and the value it carries.
+TEST(DDRPersistence, NamedValuesInOrderAndForm)
+{
+    FakeHost host;
+    qxtest::OfferDDRLabels(host);
+    auto prepare = [](DDRConnection& c)
+    {
+        qxDDRProperties& s = *c.Object().Context().settings;
+        s.SetEndianMode(1);
+        s.SetBurstType(1);
+        s.SetBurstLength(2);
+        s.SetCASLatency(3);
+        s.SetCacheMode(true, 0x1234);
+        s.SetMSRCIDSignal(true);
+        s.SetDataBusConnected(true);
+        s.SetSimplifiedMnemonics(0x155);
+        s.SetExceptionDecoding(true, 0xFFE00000);
+        s.SetBackState(321);
+        s.SetACTChipSelect(2);
+        s.SetRegisteredDIMM(true);
+        for (int cs = 0; cs < 4; ++cs)
+        {
+            s.SetBankEnabled(cs, cs != 1);
+            s.SetRowBits(cs, cs % 3);
+            s.SetColumnBits(cs, 3 - cs);
+            s.SetRowAddress(cs, 0x100 + cs);
+            s.SetColumnAddress(cs, 0x200 + cs);
+            s.SetLinearAddress(cs, 0x300 + cs);
+            s.SetBankAddress(cs, 3 - cs);
+            for (int b = 0; b < 32; ++b)
+                s.SetAddressSummary(cs, b, (b + cs) % 2);
+            for (int r = 0; r < 8; ++r)
+            {
+                s.SetRegionStart(cs, r, 0x10000u * cs + 0x1000u * r);
+                s.SetRegionEnd(cs, r, 0x10000u * cs + 0x1000u * r + 0xFFF);
+                s.SetRegionType(cs, r, (r + cs) % 2);
+            }
+        }
+        c.Object().SetInstanceName(u"DDR A");
+    };
+    qxtest::ExpectSameAsFile(qxtest::SaveThenRestoreLog<DDRConnection>(host, prepare),
+                             QX_SOURCE_DIR "/Tests/ddr/expected/named-values.txt");
 }
 
 TEST(DDRPersistence, RestoreDefaultsAndOlderSetups)

@@ -174,9 +174,9 @@ TEST_F(DDRDecoderParts, Classification)
     }
 }
 
-TEST_F(DDRDecoderParts, WriteDataTexts)
+// The bus text of a data beat and, for a write, the Software Address of its first byte written.
+TEST_F(DDRDecoderParts, DataTexts)
 {
-    const DWORD softwareAddress = AddIn().Context().labelSet->GetSoftwareAddressLabel();
     struct Case
     {
         uint32_t mask;
@@ -208,17 +208,23 @@ TEST_F(DDRDecoderParts, WriteDataTexts)
     sample[qxDDRBusSample::W_DATA_LS] = 0xe5f6a7b8;
     for (const Case& c : cases)
     {
-        host.values[{softwareAddress, 0, 0}] = 0x1000;
-        sample[qxDDRBusSample::STAT] = 0x3C000 | c.mask;
+        qxDDRBusCycle write;
+        write.kind = qxDDRBusCycle::WRITE;
+        write.address = 0x1000;
+        write.lanes = qxFindWriteLanes(c.mask);
         AddIn().Context().outputLine.Empty();
-        Decoder().FormatWriteData(sample);
-        EXPECT_EQ(AddIn().Context().outputLine, CString(c.text)) << std::hex << c.mask;
-        EXPECT_EQ((host.values[{softwareAddress, 0, 0}]), 0x1000u + c.moved) << std::hex << c.mask;
+        qxDDRBusDecoder::FormatBusCycle(write, sample, AddIn());
+        EXPECT_EQ(AddIn().Context().outputLine, CString(u"  mem write ") + c.text) << std::hex << c.mask;
+        EXPECT_EQ(write.SoftwareAddress(), 0x1000u + c.moved) << std::hex << c.mask;
     }
     sample[qxDDRBusSample::R_DATA_MS] = 0x11112222;
     sample[qxDDRBusSample::R_DATA_LS] = 0x3;
+    qxDDRBusCycle read;
+    read.kind = qxDDRBusCycle::READ_DATA;
+    read.idle = true;
     AddIn().Context().outputLine.Empty();
-    Decoder().FormatReadData(sample);
-    EXPECT_EQ(AddIn().Context().outputLine, CString(u" 0x11112222  0x00000003"));
+    qxDDRBusDecoder::FormatBusCycle(read, sample, AddIn());
+    EXPECT_EQ(AddIn().Context().outputLine,
+              CString(u"  mem read  double-word 0x11112222  0x00000003  idle "));
 }
 } // namespace

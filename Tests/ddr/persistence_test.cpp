@@ -320,4 +320,46 @@ TEST_F(DDRXml, ImageFileByXml)
     EXPECT_EQ(Settings().GetOpcodeSource().GetOpcode(0x10010, word), 4);
     EXPECT_EQ(word, 0x7C0802A6u) << "mflr r0 at main";
 }
+
+// Values without a name of their own, as a restore takes them, write the list's fallback name.
+TEST(DDRXmlValues, BeyondTheLists)
+{
+    FakeHost host;
+    host.namedValues[u"DDRBurstType"] = 5;
+    host.namedValues[u"DDRCasLatency"] = 0;
+    host.namedValues[u"DDRBurstNo"] = 7;
+    host.namedValues[u"DDRRowBits0"] = 9;
+    host.namedValues[u"DDRColumnBits0"] = 9;
+    host.namedValues[u"DDRDataBankRegionType0_0"] = 2;
+    host.namedValues[u"DDRDataBankRegionType0_1"] = 1;
+    host.namedValues[u"ACTChipSelect"] = 10;
+    host.namedValues[u"DDREndianMode"] = 3;
+    DDRConnection c(host, true);
+    CString answer;
+    c.Object().Query(u"GetAllSetup", answer);
+    const std::u16string text(answer.Str());
+    for (const char16_t* expected :
+         {u"<CASBurst CASLatency='30' BurstLength='8' BurstType='Interleaved' RegisteredDIMM='Off'/>",
+          u"<ChipSelect Number='0' BankEnabled='Off' RowBits='14' ColumnBits='11'>",
+          u"<InstDataRegion Region='0' IDBaseAddress='h00000000' IDEndAddress='h00000000' "
+          u"RegionType='Instruction'/>",
+          u"<InstDataRegion Region='1' IDBaseAddress='h00000000' IDEndAddress='h00000000' "
+          u"RegionType='Data'/>",
+          u"<AddressConversionTool ACTChipSelect='A'/>", u"<EndianMode Endian='LittleEndian'/>"})
+        EXPECT_NE(text.find(expected), std::u16string::npos) << Utf16ToUtf8(expected);
+}
+
+// Numbers read as numbers whatever their form; the tool's chip select compares as text.
+TEST_F(DDRXml, NumbersInOtherForms)
+{
+    EXPECT_EQ(Set(u"<Properties><DDRBusOptions><CASBurst CASLatency='020' BurstLength='+4'/>"
+                  u"<ChipSelect Number='02' RowBits='013' ColumnBits=' 9'/></DDRBusOptions>"
+                  u"<AddressConversionTool ACTChipSelect='02'/></Properties>"),
+              1);
+    EXPECT_EQ(Settings().GetCASLatency(), 1u);
+    EXPECT_EQ(Settings().GetBurstLength(), 1u);
+    EXPECT_EQ(Settings().GetRowBits(2), 1u);
+    EXPECT_EQ(Settings().GetColumnBits(2), 1u);
+    EXPECT_EQ(Settings().GetACTChipSelect(), 4u);
+}
 } // namespace

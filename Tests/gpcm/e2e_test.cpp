@@ -3,6 +3,7 @@
 // command; both deliverables in one process through the host library.
 #include "host/addin.h"
 #include "host/listing.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -174,13 +176,7 @@ std::string ValueText(unsigned width, uint32_t value)
 class GPCMEndToEnd : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        dir = std::filesystem::temp_directory_path() /
-              ("gpcm-e2e-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
-    }
+    void SetUp() override { dir = qxtest::MakeTempDir("gpcm-e2e"); }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
     std::string Write(const std::string& name, const std::string& text)
@@ -374,8 +370,9 @@ TEST_F(GPCMEndToEnd, ListingsFollowTheBusModel)
                          c.sameProgram ? &reference : nullptr);
     }
     // The example shows simplified mnemonics: its reference is decoded with them too.
-    const auto simplified = ReferenceTexts("<SimplifiedMnemonics Enable='T' Branch='T' Conditional='T' Subtract='T' "
-                                           "Common='T' RotateShift='T' Trap='T' Compare='T' SpecialPurpose='T'/>");
+    const auto simplified =
+        ReferenceTexts("<SimplifiedMnemonics Enable='T' Branch='T' Conditional='T' Subtract='T' "
+                       "Common='T' RotateShift='T' Trap='T' Compare='T' SpecialPurpose='T'/>");
     auto example = Decode(kExamples + "/gpcm-example.csv", kExamples + "/gpcm-setup.xml");
     CompareWithModel("example", example, LoadStates(kExamples + "/gpcm-example.states"), &simplified);
 
@@ -602,6 +599,37 @@ TEST_F(GPCMEndToEnd, TrackingPass)
 }
 
 // A host whose sample reads fail gets the five blanks and nothing of an earlier state.
+// The interface of every write to a line after line 0 (a tracking pass's): the second one, when
+// the host offers it, for the Software Address and for the Cycle Type copies alike.
+TEST_F(GPCMEndToEnd, TrackingLinesGoThroughTheSecondInterface)
+{
+    lahost::HostOptions options;
+    options.messageStream = nullptr;
+    options.progress = lahost::HostOptions::Progress::Never;
+    options.record = true;
+    lahost::Capture capture;
+    std::string error;
+    ASSERT_TRUE(lahost::ParseCaptureText(Slurp(kFixtures + "/tracking.csv"), "tracking.csv", capture, error));
+    lahost::Host host(std::move(capture), options);
+    std::set<std::pair<DWORD, lahost::HostInterface>> writes;
+    {
+        lahost::AddIn addin(host);
+        ASSERT_TRUE(addin.Load(LAHOST_DIR "/LocalBusInverseAssembler.so", nullptr, error)) << error;
+        ASSERT_TRUE(addin.Connect(false, error)) << error;
+        ASSERT_TRUE(addin.SetProperties(Utf8ToUtf16(Slurp(Setup("tracking"))), error)) << error;
+        ASSERT_TRUE(addin.DecodeAll(error)) << error;
+        for (const lahost::RecordedCall& call : host.Calls())
+        {
+            if (call.name == std::string_view("SetLabelValue32") && call.args[3] > 0)
+                writes.insert({static_cast<DWORD>(call.args[0]), call.iface});
+        }
+        ASSERT_TRUE(addin.Close(error)) << error;
+    }
+    using I = lahost::HostInterface;
+    EXPECT_EQ(writes, (std::set<std::pair<DWORD, I>>{{host.LabelHandle(u"Software Address"), I::System2},
+                                                     {host.LabelHandle(u"Cycle Type"), I::System2}}));
+}
+
 TEST_F(GPCMEndToEnd, FailedReadsDecodeNothing)
 {
     auto rows = Decode(kFixtures + "/fetch-32.csv", Setup("fetch-32"), {"--fail", "GetLabelValue32"});

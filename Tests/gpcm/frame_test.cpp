@@ -1,4 +1,5 @@
 // The local-bus add-in's connect, labels, symbols, menus and named values.
+#include "CallLog.h"
 #include "GPCMTestHost.h"
 
 #include <functional>
@@ -163,5 +164,31 @@ TEST(GPCMPersistence, SaveRestoreAndDefaults)
     }
     EXPECT_EQ(fresh.Object().Context().labelSet->GetCycleTypeLabel(), 6u) << "no stored handles: 1 to 6";
     EXPECT_FALSE(fresh.Object().Context().labelSet->MuxMode);
+}
+
+// Every named value of a setup in the order it is saved and read back, with the interface each
+// goes through and the value it carries.
+TEST(GPCMPersistence, NamedValuesInOrderAndForm)
+{
+    FakeHost host;
+    qxtest::OfferGPCMLabels(host);
+    auto prepare = [](GPCMConnection& c)
+    {
+        qxGPCMProperties& s = *c.Object().Context().settings;
+        for (int8_t cs = 0; cs < 8; ++cs)
+        {
+            s.SetBankEnabled(cs, cs % 3 != 0);
+            s.SetMemWidth(cs, static_cast<DWORD>(cs % 3));
+        }
+        s.SetEndianMode(1);
+        s.SetCacheMode(true, 0x4000);
+        s.SetBackState(77);
+        s.SetDataBusConnected(true);
+        s.SetSimplifiedMnemonics(0x11);
+        s.SetExceptionDecoding(true, 0xFFF00000);
+        c.Object().SetInstanceName(u"Local");
+    };
+    qxtest::ExpectSameAsFile(qxtest::SaveThenRestoreLog<GPCMConnection>(host, prepare),
+                             QX_SOURCE_DIR "/Tests/gpcm/expected/named-values.txt");
 }
 } // namespace

@@ -141,4 +141,27 @@ TEST(GPCMXml, MemoryMapDocuments)
     EXPECT_EQ(bad.host.messages,
               (std::vector<std::pair<DWORD, std::u16string>>{{1, u"XML string is not well formed."}}));
 }
+
+// A width without a name of its own, as a restore takes it, writes the last name.
+TEST(GPCMXmlValues, BeyondTheList)
+{
+    FakeHost host;
+    host.namedValues[u"GPCMMemoryWidth4"] = 7;
+    host.namedValues[u"GPCMMemoryWidth5"] = 1;
+    GPCMConnection c(host, true);
+    CString answer;
+    c.Object().Query(u"GetMemoryMap", answer);
+    const std::u16string text(answer.Str());
+    EXPECT_NE(text.find(u"<ChipSelect Number='4' BankEnabled='Off' MemWidth='32'/>"), std::u16string::npos);
+    EXPECT_NE(text.find(u"<ChipSelect Number='5' BankEnabled='Off' MemWidth='16'/>"), std::u16string::npos);
+}
+
+TEST(GPCMXmlValues, NumbersInOtherForms)
+{
+    Session s;
+    EXPECT_EQ(
+        s.Set(u"<Properties><MemoryMap><ChipSelect Number='06' MemWidth='008'/></MemoryMap></Properties>"),
+        1);
+    EXPECT_EQ(s.Settings().GetMemWidth(6), 0u);
+}
 } // namespace

@@ -12,18 +12,18 @@
 class FakeMnemonicClient : public qxAnalysisMnemonicClient
 {
 public:
-    void SetOutputLength(const int32_t& mode, const int32_t& n) override { qxSetOutputLength(line, mode, n); }
-    void AppendOutput(const WCHAR* text, const int32_t& length) override { line.Append(text, length); }
+    CString& OutputLine() override { return line; }
+    // What a driver does to the line before and between words.
+    void SetOutputLength(int32_t mode, int32_t n) { qxSetOutputLength(line, mode, n); }
+    void AppendOutput(const WCHAR* text, int32_t length) { line.Append(text, length); }
     // The add-ins keep their own CString overload beside the client's; a literal must pick it.
     void AppendOutput(const CString& text) { line += text; }
-    void AppendOutputDecimal(const uint32_t& value) override { qxAppendOutputDecimal(line, value); }
-    void AppendOutputHex(const uint32_t& value) override { qxAppendOutputHex(line, value); }
 
-    void SetInstructionBranch(const int32_t& offset) override { Mark("Branch", offset); }
-    void SetInstructionCallReturn(const int32_t& offset) override { Mark("CallReturn", offset); }
-    void SetInstructionLoadStore(const int32_t& offset) override { Mark("LoadStore", offset); }
-    void SetInstructionOther(const int32_t& offset) override { Mark("Other", offset); }
-    void SetDecoded(const int32_t& offset) override { Mark("Decoded", offset); }
+    void SetInstructionBranch(int32_t offset) override { Mark("Branch", offset); }
+    void SetInstructionCallReturn(int32_t offset) override { Mark("CallReturn", offset); }
+    void SetInstructionLoadStore(int32_t offset) override { Mark("LoadStore", offset); }
+    void SetInstructionOther(int32_t offset) override { Mark("Other", offset); }
+    void SetDecoded(int32_t offset) override { Mark("Decoded", offset); }
 
     bool ReadSoftwareAddress(uint32_t& value) override
     {

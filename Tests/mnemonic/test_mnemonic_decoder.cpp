@@ -1,6 +1,8 @@
 // The decoder's text, class marks and Software Address reads, word by word.
 #include "MnemonicCases.h"
 
+#include <qxAnalysisMnemonicPrinter.h>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -28,6 +30,43 @@ TEST(MnemonicDecoder, ColumnAndPlainForms)
     const std::array<uint32_t, 6> sample{0, 0, Mfspr(3, 8), 0, 0, 0};
     decoder.DecodeInstruction(sample, kSprOn);
     EXPECT_EQ(client.Line(), "0123456789abcdefmf r3");
+}
+
+// The decoder writes a word's text in place after whatever the line holds: a line at or past the
+// operand column is cut there before the operands, and a word without operands only appends.
+TEST(MnemonicDecoder, LinesAtAndPastTheOperandColumn)
+{
+    struct Word
+    {
+        uint32_t word;
+        std::string mnemonic;
+        std::string operands; // empty: none
+    } words[] = {
+        {X(4, 3, 4, 5, 0) | 527, "brinc", " r3, r4, r5"},
+        {0x44000002, "sc", ""},
+        {0x00000000, "illegal opcode", ""},
+        {X(31, 3, 4, 5, 266, 1), "add.", " r3, r4, r5"},
+    };
+    for (size_t prefix : {0u, 12u, 13u, 17u, 18u, 19u, 40u, 300u})
+        for (const Word& w : words)
+        {
+            std::string before;
+            for (size_t i = 0; i < prefix; ++i)
+                before += static_cast<char>('a' + i % 26);
+            FakeMnemonicClient client;
+            for (char c : before)
+                client.line.AppendChar(static_cast<WCHAR>(c));
+            const std::array<uint32_t, 6> sample{0, 0, w.word, 0, 0, 0};
+            qxAnalysisMnemonicDecoder decoder(client, qxMnemonicVariant::MemoryBus);
+            decoder.DecodeInstruction(sample, 0);
+            std::string expected = before + w.mnemonic;
+            if (!w.operands.empty())
+            {
+                expected.resize(18, ' ');
+                expected += w.operands;
+            }
+            EXPECT_EQ(client.Line(), expected) << "prefix " << prefix << ", " << w.mnemonic;
+        }
 }
 
 TEST(MnemonicDecoder, DispatcherIllegalPathsAreOther)
@@ -559,7 +598,7 @@ TEST(MnemonicDecoder, BranchTargetBase)
 TEST(MnemonicDecoder, OperandPatterns)
 {
     constexpr uint32_t kWord = 29u << 21 | 10u << 16 | 5u << 11 | 6u << 6 | 7u << 1;
-    using P = qxOperandPattern;
+    using P = qxMnemonic::Pattern;
     struct PatternCase
     {
         P pattern;
@@ -651,8 +690,10 @@ TEST(MnemonicDecoder, OperandPatterns)
         {
             FakeMnemonicClient client;
             client.softwareAddress = 0x1000;
-            qxAnalysisMnemonicDecoder decoder(client, variant);
-            decoder.FormatOperands(c.word, c.pattern, c.n, c.b);
+            qxMnemonic::Printer out(client, variant);
+            out.Begin(0, false, false, 0);
+            out.Operands(c.word, c.pattern, c.n, c.b);
+            out.Finish();
             const char* text =
                 variant == qxMnemonicVariant::LocalBus && c.localText ? c.localText : c.memoryText;
             EXPECT_EQ(client.Line(), std::string(18, ' ') + text)

@@ -7,85 +7,71 @@
 #include "qxDDRLabelSet.h"
 #include "qxDDRProperties.h"
 
-#include <qxAnalysisAddInBase.h>
-#include <qxAnalysisAddInOutput.h>
-#include <qxAnalysisMnemonicDecoder.h>
+#include <qxAnalysisInverseAssembler.h>
 #include <qxM8540UPMainDlg.h>
-
-#include <memory>
 
 class CMemoryBusInverseAssembler;
 
-// Menu items and the property-sheet page each opens.
-enum qxDDRPage
+struct qxDDRMenuHandles
 {
-    DDR_PAGE_BUS_OPTIONS = 0,
-    DDR_PAGE_DECODE_OPTIONS = 1,
-    DDR_PAGE_OPCODE_SOURCE = 2,
-    DDR_PAGE_ADDRESS_CONVERSION = 3,
-};
-
-class qxDDRAddInContext
-{
-public:
-    explicit qxDDRAddInContext(CMemoryBusInverseAssembler* addIn);
-    ~qxDDRAddInContext();
-    qxDDRAddInContext(const qxDDRAddInContext&) = delete;
-    qxDDRAddInContext& operator=(const qxDDRAddInContext&) = delete;
-
-    std::unique_ptr<qxDDRLabelSet> labelSet;
-    std::unique_ptr<qxDDRProperties> settings;
-    std::unique_ptr<qxDDRBusDecoder> busDecoder;
-    std::unique_ptr<qxAnalysisMnemonicDecoder> mnemonicDecoder;
-    std::unique_ptr<qxM8540UPMainDlg> propertySheet;
     DWORD decodeMenuHandle = 0;
     DWORD opcodeMenuHandle = 0;
     DWORD ddrBusMenuHandle = 0;
     DWORD actMenuHandle = 0;
-    CString instanceName;
-    CString displayName;
-    CString outputLine;
-    qxDDRBusSample sample;
-    // The page a menu command chose last (-1 none); the property sheet opens on it.
-    int lastMenuPage = -1;
 };
 
-class CMemoryBusInverseAssembler : public CqxAnalysisAddInBase2,
-                                   public qxAnalysisAddInOutput<CMemoryBusInverseAssembler>
+struct qxDDRAddInTraits
+    : qxAnalysisAddInParts<CMemoryBusInverseAssembler, qxDDRLabelSet, qxDDRProperties, qxDDRBusDecoder,
+                           qxM8540UPMainDlg, qxDDRBusSample, qxDDRMenuHandles, qxMnemonicVariant::MemoryBus>
+{
+    static constexpr const WCHAR* kDisplayName = u"MPC 85xx Inverse Assembler";
+
+    static constexpr qxMenuItem<qxDDRMenuHandles> kMenuItems[] = {
+        {u"DDRBus Options", &qxDDRMenuHandles::ddrBusMenuHandle, u"DDRBusMenuHandle"},
+        {u"Decode Options", &qxDDRMenuHandles::decodeMenuHandle, u"DecodeMenuHandle"},
+        {u"Opcode Source", &qxDDRMenuHandles::opcodeMenuHandle, u"OpcodeMenuHandle"},
+        // A key of its own: under "OpcodeMenuHandle" it overwrote the Opcode Source handle.
+        {u"Address Conversion Tool", &qxDDRMenuHandles::actMenuHandle, u"ACTMenuHandle", u"OpcodeMenuHandle"},
+    };
+
+    static constexpr qxCycleTypeSymbol kCycleTypeSymbols[] = {
+        {u"idle", qxCycleTypeValue(CYCLE_IDLE)},
+        {u"Instruction Load/Store", qxCycleTypeValue(CYCLE_DECODED, CYCLE_INSTRUCTION, CYCLE_LOAD_STORE)},
+        {u"Instruction Call/Return", qxCycleTypeValue(CYCLE_DECODED, CYCLE_INSTRUCTION, CYCLE_CALL_RETURN)},
+        {u"Instruction Branch", qxCycleTypeValue(CYCLE_DECODED, CYCLE_INSTRUCTION, CYCLE_BRANCH)},
+        {u"Instruction Other", qxCycleTypeValue(CYCLE_DECODED, CYCLE_INSTRUCTION, CYCLE_OTHER)},
+        {u"Instruction Write", qxCycleTypeValue(CYCLE_WRITE, CYCLE_INSTRUCTION)},
+        {u"Data Read", qxCycleTypeValue(CYCLE_DATA, CYCLE_READ)},
+        {u"Data Write", qxCycleTypeValue(CYCLE_DATA, CYCLE_WRITE)},
+    };
+
+    // R_DATA_MS is a beat's first word, on line 0 (its second, R_DATA_LS, follows on line 1); a
+    // tracking pass starts from the address in R_DATA_LS and keeps line 0 for the state's own
+    // text. The driver reads and copies with form (b), always through IqxAnalysisSystem.
+    static constexpr qxDriverLayout<qxDDRBusSample, uint32_t> kDriver = {
+        .instructionWord = qxDDRBusSample::R_DATA_MS,
+        .trackingStartWord = qxDDRBusSample::R_DATA_LS,
+        .firstTrackingLine = 1,
+    };
+};
+
+using qxDDRAddInContext = qxAnalysisAddInContext<qxDDRAddInTraits>;
+
+class CMemoryBusInverseAssembler : public qxAnalysisInverseAssembler<qxDDRAddInTraits>
 {
 public:
     explicit CMemoryBusInverseAssembler(CqxAnalysisSystemConnection2* connection);
     ~CMemoryBusInverseAssembler() override;
 
-    bool OnConnect() override;
-    void OnDisconnect() override;
-    void ShowProperties() override;
-    void DecodeState() override;
-    void OnMenuCommand(DWORD menuHandle) override;
-    void SetInstanceName(const CString& name) override;
-    bool SaveSetup() override;
-    bool RestoreSetup() override;
-    bool SetProperties(const CString& xml) override;
-    bool ProcessRequest(const CString& first, const CString& second) override;
-    bool Query(const CString& queryName, CString& answer) override;
-
-    void Initialize();
-    void DefineCycleTypeSymbols();
-
     // Set while the mnemonic decoder works on the R_DATA_LS word of a beat.
     bool IsSecondWord() const override { return m_secondWord; }
     void SetSecondWord(bool on) { m_secondWord = on; }
 
-    qxDDRAddInContext& Context() { return *m_context; }
-
 private:
-    void TrackingPass();
-    bool InExceptionVectors(uint32_t address) const;
-    void WriteLine(DWORD line)
-    {
-        SetLabelText(m_context->labelSet->GetMnemonicLabel(), m_context->outputLine, line);
-    }
+    friend class qxAnalysisInverseAssembler<qxDDRAddInTraits>;
 
-    std::unique_ptr<qxDDRAddInContext> m_context;
+    qxBusCycle DecodeBusCycle();
+    void DecodeMoreWords(DWORD options);
+
     bool m_secondWord = false;
 };

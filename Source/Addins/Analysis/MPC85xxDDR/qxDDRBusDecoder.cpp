@@ -2,44 +2,86 @@
 #include "CMemoryBusInverseAssembler.h"
 
 #include <qxAnalysisUtilities.h>
+#include <qxBusDecoderToolkit.h>
 
 namespace
 {
-constexpr uint32_t kCounterShift = 9;
-constexpr uint32_t kCounterMask = 0x7u << kCounterShift;
-constexpr uint32_t kRowKnown = 1u << DDR_TAG_ROW_KNOWN;
+constexpr uint32_t Bit(int8_t bit)
+{
+    return 1u << bit;
+}
+constexpr uint32_t kRowKnown = Bit(DDR_TAG_ROW_KNOWN);
+constexpr uint32_t kRowKeyMask = 0xFu << DDR_TAG_ROW_KEY;
+constexpr uint32_t kRowMask = 0x3FFF; // 14 row bits
+constexpr uint32_t kRowTag = kRowKnown | kRowKeyMask | (kRowMask << DDR_TAG_ROW);
 // A state's own bits: everything below the row tag but RowKnown.
-constexpr uint32_t kOwnBits = 0xFEF;
-constexpr uint32_t kRowTagKeyShift = 12;
-constexpr uint32_t kRowShift = 16;
-constexpr uint32_t kRowMask = 0x3FFF;
-constexpr uint32_t kRowTag = kRowKnown | 0x3FFFF000u;
+constexpr uint32_t kOwnBits = (Bit(DDR_TAG_ROW_KEY) - 1) & ~kRowKnown;
 // Commands are searched this far back from a data beat.
 constexpr int32_t kCommandSearch = 20;
 
 uint32_t Counter(uint32_t tag)
 {
-    return (tag & kCounterMask) >> kCounterShift;
+    return (tag & DDR_TAG_COUNTER_MASK) >> DDR_TAG_COUNTER;
 }
 uint32_t WithCounter(uint32_t tag, uint32_t counter)
 {
-    return (tag & ~kCounterMask) | ((counter & 7) << kCounterShift);
+    return (tag & ~DDR_TAG_COUNTER_MASK) | ((counter << DDR_TAG_COUNTER) & DDR_TAG_COUNTER_MASK);
 }
 uint32_t RowTagKey(uint32_t chipSelect, uint32_t bank)
 {
-    return ((chipSelect * 4 + bank) & 0xF) << kRowTagKeyShift;
+    return ((chipSelect * 4 + bank) << DDR_TAG_ROW_KEY) & kRowKeyMask;
+}
+
+// Which bytes a write beat writes, in big-endian order.
+constexpr qxDDRWriteLanes kWriteLanes[] = {
+    {0x00, u"double-word", 0, qxDDRWriteLanes::BOTH_WORDS, 31, 0},
+    {0x0F, u"word       ", 0, qxDDRWriteLanes::MS_WORD, 31, 0},
+    {0xF0, u"word       ", 4, qxDDRWriteLanes::LS_WORD, 31, 0},
+    {0x3F, u"half-word  ", 0, qxDDRWriteLanes::MS_WORD, 31, 16},
+    {0xCF, u"half-word  ", 2, qxDDRWriteLanes::MS_WORD, 15, 0},
+    {0xF3, u"half-word  ", 4, qxDDRWriteLanes::LS_WORD, 31, 16},
+    {0xFC, u"half-word  ", 6, qxDDRWriteLanes::LS_WORD, 15, 0},
+    {0x7F, u"byte       ", 0, qxDDRWriteLanes::MS_WORD, 31, 24},
+    {0xBF, u"byte       ", 1, qxDDRWriteLanes::MS_WORD, 23, 16},
+    {0xDF, u"byte       ", 2, qxDDRWriteLanes::MS_WORD, 15, 8},
+    {0xEF, u"byte       ", 3, qxDDRWriteLanes::MS_WORD, 7, 0},
+    {0xF7, u"byte       ", 4, qxDDRWriteLanes::LS_WORD, 31, 24},
+    {0xFB, u"byte       ", 5, qxDDRWriteLanes::LS_WORD, 23, 16},
+    {0xFD, u"byte       ", 6, qxDDRWriteLanes::LS_WORD, 15, 8},
+    {0xFE, u"byte       ", 7, qxDDRWriteLanes::LS_WORD, 7, 0},
+};
+
+void AppendDoubleWord(CMemoryBusInverseAssembler& output, uint32_t ms, uint32_t ls)
+{
+    output.AppendOutputDigits(u" 0x", ms, 8);
+    output.AppendOutputDigits(u"  0x", ls, 8);
+}
+
+void AppendWrittenBytes(CMemoryBusInverseAssembler& output, const qxDDRWriteLanes& lanes,
+                        const qxDDRBusSample& sample)
+{
+    output.AppendOutput(lanes.size);
+    if (lanes.word == qxDDRWriteLanes::BOTH_WORDS)
+    {
+        AppendDoubleWord(output, sample[qxDDRBusSample::W_DATA_MS], sample[qxDDRBusSample::W_DATA_LS]);
+        return;
+    }
+    uint32_t word = sample[lanes.word == qxDDRWriteLanes::LS_WORD ? qxDDRBusSample::W_DATA_LS
+                                                                  : qxDDRBusSample::W_DATA_MS];
+    output.AppendOutputDigits(u" 0x", GetBitField(word, lanes.high, lanes.low),
+                              (lanes.high - lanes.low + 1) / 4);
 }
 } // namespace
 
-bool IsDDRCommandEnabled(const uint32_t& stat)
+bool IsDDRCommandEnabled(uint32_t stat)
 {
     return TestBit(stat, qxDDRStat::COMMAND_ENABLE);
 }
-uint32_t GetDDRCommand(const uint32_t& stat)
+uint32_t GetDDRCommand(uint32_t stat)
 {
     return GetBitField(stat, qxDDRStat::COMMAND_HIGH, qxDDRStat::COMMAND_LOW);
 }
-uint32_t GetDDRBank(const uint32_t& stat)
+uint32_t GetDDRBank(uint32_t stat)
 {
     return GetBitField(stat, qxDDRStat::BANK_HIGH, qxDDRStat::BANK_LOW);
 }
@@ -102,251 +144,531 @@ uint32_t NextBurstAddress(uint32_t address, uint32_t burstBeats, bool interleave
 }
 } // namespace qxDDRGeometry
 
-class qxDDRBusDecoderImpl
+const qxDDRWriteLanes* qxFindWriteLanes(uint32_t laneMasks)
 {
-public:
-    qxDDRBusDecoderImpl(CMemoryBusInverseAssembler* addIn, qxDDRLabelSet* labelSet, qxDDRProperties* settings)
-        : addIn(addIn), settings(settings), labelSet(labelSet)
+    for (const qxDDRWriteLanes& lanes : kWriteLanes)
+    {
+        if (lanes.mask == laneMasks)
+            return &lanes;
+    }
+    return nullptr;
+}
+
+void qxFormatBusCycle(const qxDDRBusCycle& cycle, const qxDDRBusSample& sample,
+                      CMemoryBusInverseAssembler& output)
+{
+    if (cycle.kind == qxDDRBusCycle::WRITE)
+    {
+        output.AppendOutput(u"  mem write ");
+        if (cycle.lanes)
+            AppendWrittenBytes(output, *cycle.lanes, sample);
+        else
+            output.AppendOutput(u"ignored");
+    }
+    else if (cycle.kind == qxDDRBusCycle::READ_DATA)
+    {
+        // A read is shown whole, as a double word.
+        output.AppendOutput(u"  mem read  double-word");
+        AppendDoubleWord(output, sample[qxDDRBusSample::R_DATA_MS], sample[qxDDRBusSample::R_DATA_LS]);
+    }
+    if (cycle.idle)
+        output.AppendOutput(u"  idle ");
+}
+
+// What one Decode knows of the state being decoded while its phases run.
+struct qxDDRStateContext
+{
+    qxDDRStateContext(qxDDRBusSample& sample, const qxDDRProperties& settings)
+        : sample(sample), readDistance(static_cast<int32_t>(qxDDRGeometry::ReadDistance(
+                              settings.GetCASLatency(), settings.GetRegisteredDIMM()))),
+          writeDistance(static_cast<int32_t>(qxDDRGeometry::WriteDistance(settings.GetRegisteredDIMM()))),
+          burstBeats(static_cast<int32_t>(qxDDRGeometry::BurstBeats(settings.GetBurstLength())))
     {
     }
 
-    CMemoryBusInverseAssembler* addIn;
-    qxDDRProperties* settings;
-    qxDDRLabelSet* labelSet;
-    qxStateOffsetMap<qxDDRCachedLabels> cache;
-    uint32_t burstLength = 2;
+    qxDDRBusSample& sample;
+    int32_t readDistance;
+    int32_t writeDistance;
+    int32_t burstBeats;
+    // Only state 0's tag changes until the re-tagging pass, so the previous state's tag is read
+    // once for all the command step's tests.
+    uint32_t previousTag = 0;
+    bool previousTagRead = false;
+    bool activateInState = false; // the row this state's own ACTIVATE opened stays its row tag
+    int32_t burstDistance = 0;    // from the command to the first beat of the burst under way
+    int32_t firstBeat = 1;        // offset of the burst's first beat; positive: no data due here
+    qxDDRBusCycle cycle;
 
-    // DDR_TAG of a state, read and written whole (form (b), line 0).
+    bool Previous(int8_t bit) const { return previousTagRead && ((previousTag >> bit) & 1) != 0; }
+    int32_t CommandOffset() const { return firstBeat - burstDistance; }
+};
+
+class qxDDRBusDecoderImpl : public qxBusDecoderBody<CMemoryBusInverseAssembler, qxDDRLabelSet,
+                                                    qxDDRProperties, qxDDRBusSample, qxDDRBusCycle>
+{
+public:
+    using qxBusDecoderBody::qxBusDecoderBody;
+
+    void Decode(qxDDRBusSample& sample);
+    bool IsCommand(uint32_t stat) const { return IsChipSelected(stat) && IsDDRCommandEnabled(stat); }
+    bool IsChipSelected(uint32_t stat) const
+    {
+        return (EnabledChipSelects() & AssertedChipSelects(stat)) != 0;
+    }
+    uint32_t GetChipSelect(uint32_t stat) const
+    {
+        return qxSelectedChipSelect(EnabledChipSelects(), AssertedChipSelects(stat));
+    }
+    bool ClassifyAccess(uint32_t stat, uint32_t address);
+
+    // The first beat of the burst under way, the start of the interleaved order; kept from state
+    // to state, as a later beat may find no command state to work it out from.
+    uint32_t burstStartAddress = 0;
+
+private:
+    uint32_t EnabledChipSelects() const { return qxEnabledChipSelects(settings, DDR_CHIP_SELECTS); }
+    static uint32_t AssertedChipSelects(uint32_t stat)
+    {
+        return ~GetBitField(stat, qxDDRStat::CHIP_SELECT_HIGH, qxDDRStat::CHIP_SELECT_LOW) & 0xF;
+    }
+
+    // DDR_TAG of a state, read and written whole on line 0. A change is skipped when its read fails.
     bool ReadTag(int32_t stateOffset, uint32_t& value)
     {
-        return addIn->GetLabelValue32(labelSet->GetTagLabel(), value, stateOffset, 0);
+        return addIn.GetLabelValue32(labels.GetTagLabel(), value, stateOffset, 0);
     }
     bool WriteTag(int32_t stateOffset, uint32_t value)
     {
-        return addIn->SetLabelValue32(labelSet->GetTagLabel(), value, stateOffset, 0);
+        return addIn.SetLabelValue32(labels.GetTagLabel(), value, stateOffset, 0);
     }
-    // A read-modify-write of the tag; skipped when the read fails.
-    template <typename F> bool ModifyTag(int32_t stateOffset, F change)
+    template <typename F> void ModifyTag(int32_t stateOffset, F change)
     {
         uint32_t value = 0;
-        if (!ReadTag(stateOffset, value))
-            return false;
-        return WriteTag(stateOffset, change(value));
+        if (ReadTag(stateOffset, value))
+            WriteTag(stateOffset, change(value));
     }
     uint32_t CurrentCounter()
     {
         uint32_t value = 0;
         return ReadTag(0, value) ? Counter(value) : 0;
     }
-    void StepCounter(int32_t stateOffset, int delta)
+    void StepCounter(int delta)
     {
-        ModifyTag(stateOffset,
-                  [&](uint32_t v) { return WithCounter(v, Counter(v) + static_cast<uint32_t>(delta)); });
+        ModifyTag(0, [&](uint32_t v) { return WithCounter(v, Counter(v) + static_cast<uint32_t>(delta)); });
     }
-    void ClearTagBits(int32_t stateOffset, uint32_t bits)
+    void ClearTagBits(uint32_t bits)
     {
-        ModifyTag(stateOffset, [&](uint32_t v) { return v & ~bits; });
+        ModifyTag(0, [&](uint32_t v) { return v & ~bits; });
     }
-    // The queued burst takes over: PendingWrite becomes WriteBurst, PendingRead clears WriteBurst.
-    void TakeOverPending()
-    {
-        ModifyTag(0,
-                  [](uint32_t v)
-                  {
-                      if (v & (1u << DDR_TAG_PENDING_WRITE))
-                          return (v & ~(1u << DDR_TAG_PENDING_WRITE)) | (1u << DDR_TAG_WRITE_BURST);
-                      if (v & (1u << DDR_TAG_PENDING_READ))
-                          return v & ~((1u << DDR_TAG_PENDING_READ) | (1u << DDR_TAG_WRITE_BURST));
-                      return v;
-                  });
-    }
+    void CopyPreviousTag(const qxDDRStateContext& state);
+    void TakeOverPending();
+    void WriteRowTag(uint32_t row, uint32_t bank, uint32_t chipSelect);
+    int32_t SearchActivate(const qxDDRStateContext& state, uint32_t bank, uint32_t chipSelect, int32_t base);
 
-    uint32_t ReadDistance() const
+    // The phases of a decode, in order.
+    void StepCommand(qxDDRStateContext& state);
+    void QueueBehindBurst(qxDDRStateContext& state, bool write);
+    void Retag(qxDDRStateContext& state);
+    void RetagState(const qxDDRStateContext& state, int32_t offset, int32_t first, uint32_t& reads);
+    void CheckBurstTerminate(const qxDDRStateContext& state);
+    void FindFirstBeat(qxDDRStateContext& state);
+    bool FirstBeatAddress(qxDDRStateContext& state, int32_t commandOffset, uint32_t& address);
+    void BeatAddress(qxDDRStateContext& state);
+    void MarkBeat(qxDDRStateContext& state);
+    void Classify(qxDDRStateContext& state);
+    void Describe(qxDDRStateContext& state);
+    void Finish(qxDDRStateContext& state);
+
+    int32_t BurstDistance(const qxDDRStateContext& state)
     {
-        return qxDDRGeometry::ReadDistance(settings->GetCASLatency(), settings->GetRegisteredDIMM());
+        return labels.IsWriteBurst(0) ? state.writeDistance : state.readDistance;
     }
-    uint32_t WriteDistance() const { return qxDDRGeometry::WriteDistance(settings->GetRegisteredDIMM()); }
-    uint32_t TakeBurstLength()
+    uint32_t NextBurstAddress(const qxDDRStateContext& state, uint32_t address) const
     {
-        burstLength = qxDDRGeometry::BurstBeats(settings->GetBurstLength());
-        return burstLength;
+        return qxDDRGeometry::NextBurstAddress(address, static_cast<uint32_t>(state.burstBeats),
+                                               settings.GetBurstType() != 0, burstStartAddress);
+    }
+    uint32_t LinearAddress(uint32_t row, uint32_t bank, uint32_t column, uint32_t chipSelect) const
+    {
+        int cs = static_cast<int>(chipSelect & 3);
+        return qxDDRGeometry::LinearAddress(row, bank, column, settings.GetRowBits(cs),
+                                            settings.GetColumnBits(cs));
     }
 };
 
-qxDDRBusDecoder::qxDDRBusDecoder(CMemoryBusInverseAssembler* addIn, qxDDRLabelSet* labelSet,
-                                 qxDDRProperties* settings)
-    : m_impl(std::make_unique<qxDDRBusDecoderImpl>(addIn, labelSet, settings))
+void qxDDRBusDecoderImpl::Decode(qxDDRBusSample& sample)
 {
-}
-
-qxDDRBusDecoder::~qxDDRBusDecoder() = default;
-
-void qxDDRBusDecoder::ClearCache()
-{
-    m_impl->cache.Clear();
-}
-
-bool qxDDRBusDecoder::ReadLabelValue(uint32_t& value, const DWORD& label, const int32_t& stateOffset)
-{
-    qxDDRLabelSet& labels = *m_impl->labelSet;
-    qxDDRCachedLabels::Value qxDDRCachedLabels::*slot = nullptr;
-    if (label == labels.GetAddrLabel())
-        slot = &qxDDRCachedLabels::addr;
-    else if (label == labels.GetReadDataLSLabel())
-        slot = &qxDDRCachedLabels::readDataLS;
-    else if (label == labels.GetReadDataMSLabel())
-        slot = &qxDDRCachedLabels::readDataMS;
-    else if (label == labels.GetStatLabel())
-        slot = &qxDDRCachedLabels::stat;
-    if (slot)
+    qxDDRStateContext state(sample, settings);
+    // A state whose labels cannot be read is left as it is, but for its idle mark.
+    if (reader.ReadSample(sample, 0))
     {
-        if (const qxDDRCachedLabels* entry = m_impl->cache.Find(stateOffset); entry && (entry->*slot).valid)
+        const DWORD softwareAddress = labels.GetSoftwareAddressLabel();
+        qxClearSoftwareAddress(addIn, softwareAddress);
+        state.previousTagRead = ReadTag(-1, state.previousTag);
+        StepCommand(state);
+        if (!state.Previous(DDR_TAG_TAGGED))
+            Retag(state);
+        else if (!labels.IsBurst(0))
+            labels.SetIdle(0);
+        if (labels.IsBurst(0))
+            CheckBurstTerminate(state);
+        if (labels.IsBurst(0))
         {
-            value = (entry->*slot).value;
-            return true;
-        }
-    }
-    uint32_t read = 0;
-    if (!m_impl->addIn->GetLabelValue32(label, read, stateOffset, 0))
-        return false;
-    value = read;
-    if (slot)
-        m_impl->cache[stateOffset].*slot = {true, read};
-    return true;
-}
-
-bool qxDDRBusDecoder::ReadSample(qxDDRBusSample& sample, const int32_t& stateOffset)
-{
-    qxDDRLabelSet& labels = *m_impl->labelSet;
-    if (!ReadLabelValue(sample[qxDDRBusSample::ADDR], labels.GetAddrLabel(), stateOffset) ||
-        !ReadLabelValue(sample[qxDDRBusSample::R_DATA_LS], labels.GetReadDataLSLabel(), stateOffset) ||
-        !ReadLabelValue(sample[qxDDRBusSample::R_DATA_MS], labels.GetReadDataMSLabel(), stateOffset) ||
-        !ReadLabelValue(sample[qxDDRBusSample::W_DATA_LS], labels.GetWriteDataLSLabel(), stateOffset) ||
-        !ReadLabelValue(sample[qxDDRBusSample::W_DATA_MS], labels.GetWriteDataMSLabel(), stateOffset) ||
-        !ReadLabelValue(sample[qxDDRBusSample::STAT], labels.GetStatLabel(), stateOffset))
-        return false;
-    labels.ResetCaches();
-    return true;
-}
-
-void qxDDRBusDecoder::CopyPreviousTag()
-{
-    uint32_t previous = 0;
-    if (m_impl->ReadTag(-1, previous))
-        CopyTag(previous);
-}
-
-void qxDDRBusDecoder::CopyTag(uint32_t previous)
-{
-    if (!(previous & (1u << DDR_TAG_BURST)))
-        return;
-    m_impl->ModifyTag(0, [&](uint32_t v) { return (v & ~DDR_TAG_CARRIED) | (previous & DDR_TAG_CARRIED); });
-}
-
-bool qxDDRBusDecoder::WriteRowTag(const uint32_t& row, const uint32_t& bank, const uint32_t& chipSelect)
-{
-    m_impl->ModifyTag(0,
-                      [&](uint32_t v) {
-                          return (v & kOwnBits) | kRowKnown | RowTagKey(chipSelect, bank) |
-                                 ((row & kRowMask) << kRowShift);
-                      });
-    return true;
-}
-
-int32_t qxDDRBusDecoder::SearchActivate(const uint32_t& bank, const uint32_t& chipSelect,
-                                        const int32_t& baseOffset)
-{
-    const int64_t backState = m_impl->settings->GetBackState();
-    if (backState <= 1)
-        return -1;
-    const uint32_t key = RowTagKey(chipSelect, bank);
-    // The bound in 64 bits: a BackState above 2^31 must not wrap into a positive limit.
-    for (int64_t k = -1; k > -backState; --k)
-    {
-        int64_t t64 = static_cast<int64_t>(baseOffset) + k;
-        if (t64 < INT32_MIN)
-            break;
-        int32_t t = static_cast<int32_t>(t64);
-        uint32_t tag = 0;
-        // A created label reads in every captured state: a failed read is before the capture's
-        // start, and so is everything further back. Going on would spin for up to BackState reads.
-        if (!m_impl->ReadTag(t, tag))
-            break;
-        if (tag & (1u << DDR_TAG_TAGGED))
-        {
-            if ((tag & kRowKnown) && (tag & (0xFu << kRowTagKeyShift)) == key)
+            FindFirstBeat(state);
+            if (state.firstBeat <= 0)
             {
-                if (!ActivateInState)
-                    m_impl->ModifyTag(0, [&](uint32_t v) { return (v & kOwnBits) | (tag & ~kOwnBits); });
-                return static_cast<int32_t>(tag >> kRowShift);
+                BeatAddress(state);
+                MarkBeat(state);
             }
-            continue;
+            Classify(state);
         }
-        if (!ReadSample(Sample, t))
-            continue;
-        uint32_t stat = Sample[qxDDRBusSample::STAT];
-        if (IsChipSelected(stat) && IsDDRCommandEnabled(stat) && GetDDRCommand(stat) == DDR_ACTIVATE &&
-            RowTagKey(GetChipSelect(stat), GetDDRBank(stat)) == key)
+        else
         {
-            uint32_t row = Sample[qxDDRBusSample::ADDR] & kRowMask;
-            if (!ActivateInState)
-                WriteRowTag(row, bank, chipSelect);
-            return static_cast<int32_t>(row);
+            labels.SetIdle(0);
+        }
+        Describe(state);
+        if (state.cycle.addressKnown)
+            qxWriteSoftwareAddress(addIn, softwareAddress, state.cycle.SoftwareAddress());
+        labels.SetTagged(0);
+    }
+    Finish(state);
+    lastCycle = state.cycle;
+    qxFormatBusCycle(state.cycle, sample, addIn);
+}
+
+// Command step: what the state's own command does to its tag.
+void qxDDRBusDecoderImpl::StepCommand(qxDDRStateContext& state)
+{
+    const uint32_t stat = state.sample[qxDDRBusSample::STAT];
+    const uint32_t command = IsCommand(stat) ? GetDDRCommand(stat) : 0;
+    const bool afterBurst = state.Previous(DDR_TAG_BURST) || state.Previous(DDR_TAG_WRITE_BURST);
+    switch (command)
+    {
+    case DDR_WRITE:
+        labels.SetCommand(0);
+        labels.SetBurst(0);
+        if (afterBurst)
+            QueueBehindBurst(state, true);
+        else
+            labels.SetWriteBurst(0);
+        break;
+    case DDR_READ:
+        labels.SetCommand(0);
+        if (afterBurst)
+            QueueBehindBurst(state, false);
+        else
+            labels.SetBurst(0);
+        break;
+    case DDR_ACTIVATE:
+        state.activateInState = true;
+        CopyPreviousTag(state);
+        WriteRowTag(state.sample[qxDDRBusSample::ADDR], GetDDRBank(stat), GetChipSelect(stat));
+        break;
+    default:
+        CopyPreviousTag(state);
+        break;
+    }
+}
+
+// A READ or WRITE while a burst is under way: counted, and queued behind a burst of the other kind.
+void qxDDRBusDecoderImpl::QueueBehindBurst(qxDDRStateContext& state, bool write)
+{
+    const bool afterWrite = state.Previous(DDR_TAG_WRITE_BURST);
+    CopyPreviousTag(state);
+    StepCounter(1);
+    if (write && afterWrite)
+        labels.SetWriteBurst(0);
+    else if (write)
+        labels.SetPendingWrite(0);
+    else if (afterWrite)
+        labels.SetPendingRead(0);
+}
+
+// Re-tagging: the previous state was never decoded, so the tags of the states a burst can reach
+// are rebuilt from their commands, oldest first, the current state included.
+void qxDDRBusDecoderImpl::Retag(qxDDRStateContext& state)
+{
+    const int32_t first = -(state.readDistance + state.burstBeats);
+    uint32_t reads = 0;
+    for (int32_t offset = first; offset <= 0; ++offset)
+        RetagState(state, offset, first, reads);
+}
+
+void qxDDRBusDecoderImpl::RetagState(const qxDDRStateContext& state, int32_t offset, int32_t first,
+                                     uint32_t& reads)
+{
+    qxDDRBusSample earlier;
+    if (labels.IsTagged(offset) || !reader.ReadSample(earlier, offset))
+        return;
+    const uint32_t stat = earlier[qxDDRBusSample::STAT];
+    const uint32_t command = IsCommand(stat) ? GetDDRCommand(stat) : 0;
+    if (command == DDR_WRITE)
+    {
+        // A write further back than its distance has delivered its data.
+        if (offset >= -state.writeDistance)
+        {
+            labels.SetCommand(offset);
+            labels.SetBurst(offset);
+            labels.SetWriteBurst(offset);
         }
     }
-    return -1;
-}
-
-bool qxDDRBusDecoder::IsChipSelected(const uint32_t& stat) const
-{
-    for (int cs = 0; cs < DDR_CHIP_SELECTS; ++cs)
+    else if (command == DDR_READ)
     {
-        if (m_impl->settings->GetBankEnabled(cs) &&
-            !TestBit(stat, static_cast<int8_t>(qxDDRStat::CHIP_SELECT_LOW + cs)))
-            return true;
+        // The first READ starts the burst; later ones are counted as queued behind it.
+        if (reads == 0)
+        {
+            labels.SetCommand(offset);
+            labels.SetBurst(offset);
+        }
+        else
+        {
+            ModifyTag(offset, [&](uint32_t v) { return WithCounter(v, reads); });
+        }
+        ++reads;
     }
-    return false;
-}
-
-uint32_t qxDDRBusDecoder::GetChipSelect(const uint32_t& stat) const
-{
-    uint32_t enabled = 0;
-    for (int cs = 0; cs < DDR_CHIP_SELECTS; ++cs)
-        enabled |= m_impl->settings->GetBankEnabled(cs) ? 1u << cs : 0;
-    uint32_t asserted = ~GetBitField(stat, qxDDRStat::CHIP_SELECT_LOW + 3, qxDDRStat::CHIP_SELECT_LOW) & 0xF;
-    uint32_t selected = enabled & asserted;
-    // Exactly one line: that chip select; none or several: chip select 0's settings apply.
-    if (selected == 0 || (selected & (selected - 1)) != 0)
-        return 0;
-    uint32_t cs = 0;
-    while (!(selected & 1))
+    else if (offset > first)
     {
-        selected >>= 1;
-        ++cs;
+        uint32_t previous = 0;
+        if (!ReadTag(offset - 1, previous))
+            return;
+        if (offset < 0)
+            WriteTag(offset, previous & DDR_TAG_CARRIED);
+        else // the row tag that this state's own ACTIVATE wrote stays
+            ModifyTag(0, [&](uint32_t v) { return (previous & DDR_TAG_CARRIED) | (v & kRowTag); });
     }
-    return cs;
 }
 
-uint32_t qxDDRBusDecoder::GetLinearAddress(const uint32_t& row, const uint32_t& bank, const uint32_t& column,
-                                           const uint32_t& chipSelect) const
+// Data phase: a BURST TERMINATE issued at least a burst distance ago ends the burst under way.
+void qxDDRBusDecoderImpl::CheckBurstTerminate(const qxDDRStateContext& state)
 {
-    int cs = static_cast<int>(chipSelect & 3);
-    return qxDDRGeometry::LinearAddress(row, bank, column, m_impl->settings->GetRowBits(cs),
-                                        m_impl->settings->GetColumnBits(cs));
+    const int32_t distance = BurstDistance(state);
+    int32_t limit = -(state.burstBeats + distance);
+    for (int32_t offset = 0; offset > limit; --offset)
+    {
+        // Captured STAT never changes, so the per-state cache answers as the host would.
+        uint32_t stat = 0;
+        if (!reader.ReadLabelValue(stat, labels.GetStatLabel(), offset) || !IsCommand(stat))
+            continue;
+        const uint32_t command = GetDDRCommand(stat);
+        if (command == DDR_BURST_TERMINATE && offset <= -distance)
+        {
+            ClearTagBits(DDR_TAG_CARRIED);
+            return;
+        }
+        // A READ or WRITE since: the check goes back at most a distance beyond it.
+        if (command == DDR_READ || command == DDR_WRITE)
+            limit = offset - distance;
+    }
 }
 
-uint32_t qxDDRBusDecoder::NextBurstAddress(const uint32_t& address) const
+// Which command this beat belongs to: the newest one whose data is due, passing over as many
+// queued commands as the counter holds.
+void qxDDRBusDecoderImpl::FindFirstBeat(qxDDRStateContext& state)
 {
-    return qxDDRGeometry::NextBurstAddress(address, m_impl->burstLength,
-                                           m_impl->settings->GetBurstType() != 0, BurstStartAddress);
+    state.burstDistance = BurstDistance(state);
+    const int32_t distance = state.burstDistance;
+    uint32_t queued = CurrentCounter();
+    state.firstBeat = distance;
+    for (int32_t offset = 0; offset > -kCommandSearch; --offset)
+    {
+        if (!labels.IsCommand(offset))
+            continue;
+        const int32_t due = offset + distance;
+        if (queued != 0 && due > 0)
+        {
+            --queued;
+            continue;
+        }
+        if (queued != 0 && due == 0)
+        {
+            // A queued command whose first beat is this state.
+            StepCounter(-1);
+            TakeOverPending();
+        }
+        state.firstBeat = due;
+        return;
+    }
 }
 
-bool qxDDRBusDecoder::ClassifyAccess(const uint32_t& stat, const uint32_t& address)
+// The first beat's address from its command state and the row of the last ACTIVATE before it.
+// False when the command state cannot be read.
+bool qxDDRBusDecoderImpl::FirstBeatAddress(qxDDRStateContext& state, int32_t commandOffset, uint32_t& address)
 {
-    qxDDRLabelSet& labels = *m_impl->labelSet;
-    const qxDDRProperties& settings = *m_impl->settings;
+    qxDDRBusSample command;
+    if (!reader.ReadSample(command, commandOffset))
+        return false;
+    const uint32_t stat = command[qxDDRBusSample::STAT];
+    const uint32_t bank = GetDDRBank(stat);
+    const uint32_t cs = GetChipSelect(stat);
+    const int32_t row = SearchActivate(state, bank, cs, -state.burstDistance);
+    if (row < 0)
+    {
+        // The beat is given up: a queued command takes its place, or the burst ends.
+        state.cycle.searchLimitReached = true;
+        ModifyTag(0, [](uint32_t v)
+                  { return Counter(v) != 0 ? WithCounter(v, Counter(v) - 1) : v & ~Bit(DDR_TAG_BURST); });
+    }
+    // Row -1 still gives an address: every row bit of the chip select set.
+    address = LinearAddress(static_cast<uint32_t>(row), bank, command[qxDDRBusSample::ADDR], cs);
+    return true;
+}
+
+void qxDDRBusDecoderImpl::BeatAddress(qxDDRStateContext& state)
+{
+    uint32_t& address = state.cycle.address;
+    const int32_t firstBeat = state.firstBeat;
+    if (firstBeat == 0)
+    {
+        FirstBeatAddress(state, state.CommandOffset(), address);
+    }
+    else if (labels.IsTagged(-1))
+    {
+        int32_t start = 0;
+        const DWORD softwareAddress = labels.GetSoftwareAddressLabel();
+        if (!labels.IsTagged(firstBeat))
+            FirstBeatAddress(state, state.CommandOffset(), burstStartAddress);
+        else if (addIn.GetLabelValue32(softwareAddress, start, firstBeat, 0))
+            burstStartAddress = static_cast<uint32_t>(start);
+        int32_t previous = 0;
+        addIn.GetLabelValue32(softwareAddress, previous, -1, 0);
+        // From the previous beat's double word: a write's lane offset stays with its beat.
+        address = NextBurstAddress(state, static_cast<uint32_t>(previous) & ~7u);
+    }
+    else if (FirstBeatAddress(state, state.CommandOffset(), burstStartAddress))
+    {
+        address = burstStartAddress;
+        for (int32_t step = 0; step < -firstBeat; ++step)
+            address = NextBurstAddress(state, address);
+    }
+}
+
+// Beat marks: read or write, and the end of the burst at its last beat.
+void qxDDRBusDecoderImpl::MarkBeat(qxDDRStateContext& state)
+{
+    state.cycle.addressKnown = !state.cycle.searchLimitReached;
+    if (labels.IsWriteBurst(0))
+    {
+        labels.SetWrite(0);
+    }
+    else
+    {
+        labels.SetRead(0);
+        labels.SetReadHigh(0);
+    }
+    if (state.firstBeat + state.burstBeats - 1 != 0)
+        return;
+    if (CurrentCounter() == 0)
+        ClearTagBits(Bit(DDR_TAG_BURST) | Bit(DDR_TAG_WRITE_BURST));
+    else
+        StepCounter(-1);
+    TakeOverPending();
+}
+
+// Classification, by the command state's STAT (the state itself when no command was found).
+void qxDDRBusDecoderImpl::Classify(qxDDRStateContext& state)
+{
+    qxDDRBusSample command;
+    if (reader.ReadSample(command, state.CommandOffset()))
+        ClassifyAccess(command[qxDDRBusSample::STAT], state.cycle.address);
+}
+
+// The text's kind, by the state's marks; an instruction read gets no bus text.
+void qxDDRBusDecoderImpl::Describe(qxDDRStateContext& state)
+{
+    if (labels.IsWrite(0))
+    {
+        state.cycle.kind = qxDDRBusCycle::WRITE;
+        state.cycle.lanes =
+            qxFindWriteLanes(GetBitField(state.sample[qxDDRBusSample::STAT], qxDDRStat::LANE_MASK_HIGH, 0));
+    }
+    else if (labels.IsRead(0) && labels.IsData(0))
+    {
+        state.cycle.kind = qxDDRBusCycle::READ_DATA;
+    }
+}
+
+// A burst's state whose data is not yet due, or whose command was not found, is idle.
+void qxDDRBusDecoderImpl::Finish(qxDDRStateContext& state)
+{
+    if (labels.IsBurst(0) && state.firstBeat > 0)
+        labels.SetIdle(0);
+    state.cycle.idle = labels.IsIdle(0);
+}
+
+void qxDDRBusDecoderImpl::CopyPreviousTag(const qxDDRStateContext& state)
+{
+    if (!state.previousTagRead || !(state.previousTag & Bit(DDR_TAG_BURST)))
+        return;
+    const uint32_t previous = state.previousTag;
+    ModifyTag(0, [&](uint32_t v) { return (v & ~DDR_TAG_CARRIED) | (previous & DDR_TAG_CARRIED); });
+}
+
+// The queued burst takes over: PendingWrite becomes WriteBurst, PendingRead clears WriteBurst.
+void qxDDRBusDecoderImpl::TakeOverPending()
+{
+    ModifyTag(0,
+              [](uint32_t v)
+              {
+                  if (v & Bit(DDR_TAG_PENDING_WRITE))
+                      return (v & ~Bit(DDR_TAG_PENDING_WRITE)) | Bit(DDR_TAG_WRITE_BURST);
+                  if (v & Bit(DDR_TAG_PENDING_READ))
+                      return v & ~(Bit(DDR_TAG_PENDING_READ) | Bit(DDR_TAG_WRITE_BURST));
+                  return v;
+              });
+}
+
+void qxDDRBusDecoderImpl::WriteRowTag(uint32_t row, uint32_t bank, uint32_t chipSelect)
+{
+    ModifyTag(0,
+              [&](uint32_t v) {
+                  return (v & kOwnBits) | kRowKnown | RowTagKey(chipSelect, bank) |
+                         ((row & kRowMask) << DDR_TAG_ROW);
+              });
+}
+
+// The row that the last ACTIVATE of this chip select and bank opened, from a tagged state's row
+// tag or an untagged state's command; -1 when none lies within BackState. The row found becomes
+// the current state's row tag, unless the state opened a row of its own.
+int32_t qxDDRBusDecoderImpl::SearchActivate(const qxDDRStateContext& state, uint32_t bank,
+                                            uint32_t chipSelect, int32_t base)
+{
+    const uint32_t key = RowTagKey(chipSelect, bank);
+    int32_t row = -1;
+    qxSearchBack(base, settings.GetBackState(),
+                 [&](int32_t offset)
+                 {
+                     uint32_t tag = 0;
+                     if (!ReadTag(offset, tag))
+                         return qxSearchStep::End;
+                     if (tag & Bit(DDR_TAG_TAGGED))
+                     {
+                         if (!(tag & kRowKnown) || (tag & kRowKeyMask) != key)
+                             return qxSearchStep::Next;
+                         if (!state.activateInState)
+                             ModifyTag(0, [&](uint32_t v) { return (v & kOwnBits) | (tag & ~kOwnBits); });
+                         row = static_cast<int32_t>(tag >> DDR_TAG_ROW);
+                         return qxSearchStep::Found;
+                     }
+                     qxDDRBusSample earlier;
+                     if (!reader.ReadSample(earlier, offset))
+                         return qxSearchStep::Next;
+                     const uint32_t stat = earlier[qxDDRBusSample::STAT];
+                     if (!IsCommand(stat) || GetDDRCommand(stat) != DDR_ACTIVATE ||
+                         RowTagKey(GetChipSelect(stat), GetDDRBank(stat)) != key)
+                         return qxSearchStep::Next;
+                     row = static_cast<int32_t>(earlier[qxDDRBusSample::ADDR] & kRowMask);
+                     if (!state.activateInState)
+                         WriteRowTag(static_cast<uint32_t>(row), bank, chipSelect);
+                     return qxSearchStep::Found;
+                 });
+    return row;
+}
+
+bool qxDDRBusDecoderImpl::ClassifyAccess(uint32_t stat, uint32_t address)
+{
     auto instruction = [&]
     {
+        // Both words of the 64-bit beat.
         labels.SetInstruction(0);
         labels.SetInstructionHigh(0);
     };
@@ -358,12 +680,13 @@ bool qxDDRBusDecoder::ClassifyAccess(const uint32_t& stat, const uint32_t& addre
             instruction();
         return true;
     }
-    int cs = static_cast<int>(GetChipSelect(stat));
-    for (int r = 0; r < DDR_REGIONS; ++r)
+    // The first region of the chip select that holds the address decides; none: no mark.
+    const int cs = static_cast<int>(GetChipSelect(stat));
+    for (int region = 0; region < DDR_REGIONS; ++region)
     {
-        if (settings.GetRegionStart(cs, r) <= address && address <= settings.GetRegionEnd(cs, r))
+        if (settings.GetRegionStart(cs, region) <= address && address <= settings.GetRegionEnd(cs, region))
         {
-            if (settings.GetRegionType(cs, r) == 1)
+            if (settings.GetRegionType(cs, region) == 1)
                 labels.SetData(0);
             else
                 instruction();
@@ -373,365 +696,20 @@ bool qxDDRBusDecoder::ClassifyAccess(const uint32_t& stat, const uint32_t& addre
     return true;
 }
 
-void qxDDRBusDecoder::FormatReadData(const qxDDRBusSample& sample)
+template class qxBusDecoder<qxDDRBusDecoderImpl, qxDDRBusCycle, void, qxDDRBusSample,
+                            CMemoryBusInverseAssembler, qxDDRLabelSet, qxDDRProperties>;
+
+bool qxDDRBusDecoder::IsChipSelected(uint32_t stat) const
 {
-    m_impl->addIn->AppendOutputDigits(u" 0x", sample[qxDDRBusSample::R_DATA_MS], 8);
-    m_impl->addIn->AppendOutputDigits(u"  0x", sample[qxDDRBusSample::R_DATA_LS], 8);
+    return m_body->IsChipSelected(stat);
 }
 
-namespace
+uint32_t qxDDRBusDecoder::GetChipSelect(uint32_t stat) const
 {
-struct WriteLanes
-{
-    uint8_t mask;
-    const char16_t* size;
-    uint8_t offset;
-    bool lowWord; // W_DATA_LS, else W_DATA_MS
-    int8_t high, low;
-};
-// Which bytes a write beat writes (a set mask bit is a lane not written), in big-endian order.
-constexpr WriteLanes kWriteLanes[] = {
-    {0x0F, u"word       ", 0, false, 31, 0},  {0xF0, u"word       ", 4, true, 31, 0},
-    {0x3F, u"half-word  ", 0, false, 31, 16}, {0xCF, u"half-word  ", 2, false, 15, 0},
-    {0xF3, u"half-word  ", 4, true, 31, 16},  {0xFC, u"half-word  ", 6, true, 15, 0},
-    {0x7F, u"byte       ", 0, false, 31, 24}, {0xBF, u"byte       ", 1, false, 23, 16},
-    {0xDF, u"byte       ", 2, false, 15, 8},  {0xEF, u"byte       ", 3, false, 7, 0},
-    {0xF7, u"byte       ", 4, true, 31, 24},  {0xFB, u"byte       ", 5, true, 23, 16},
-    {0xFD, u"byte       ", 6, true, 15, 8},   {0xFE, u"byte       ", 7, true, 7, 0},
-};
-} // namespace
-
-void qxDDRBusDecoder::FormatWriteData(const qxDDRBusSample& sample)
-{
-    CMemoryBusInverseAssembler& addIn = *m_impl->addIn;
-    uint32_t mask = sample[qxDDRBusSample::STAT] & 0xFF;
-    if (mask == 0)
-    {
-        addIn.AppendOutput(u"double-word");
-        addIn.AppendOutputDigits(u" 0x", sample[qxDDRBusSample::W_DATA_MS], 8);
-        addIn.AppendOutputDigits(u"  0x", sample[qxDDRBusSample::W_DATA_LS], 8);
-        return;
-    }
-    for (const WriteLanes& lanes : kWriteLanes)
-    {
-        if (lanes.mask != mask)
-            continue;
-        if (lanes.offset != 0)
-        {
-            DWORD label = m_impl->labelSet->GetSoftwareAddressLabel();
-            int32_t address = 0;
-            if (addIn.GetLabelValue32(label, address, 0, 0))
-                addIn.SetLabelValue32(
-                    label, static_cast<int32_t>(static_cast<uint32_t>(address) + lanes.offset), 0, 0);
-        }
-        addIn.AppendOutput(lanes.size);
-        uint32_t word = sample[lanes.lowWord ? qxDDRBusSample::W_DATA_LS : qxDDRBusSample::W_DATA_MS];
-        addIn.AppendOutputDigits(u" 0x", GetBitField(word, lanes.high, lanes.low),
-                                 (lanes.high - lanes.low + 1) / 4);
-        return;
-    }
-    addIn.AppendOutput(u"ignored");
+    return m_body->GetChipSelect(stat);
 }
 
-void qxDDRBusDecoder::Decode(qxDDRBusSample& sample)
+bool qxDDRBusDecoder::ClassifyAccess(uint32_t stat, uint32_t address)
 {
-    qxDDRBusDecoderImpl& d = *m_impl;
-    qxDDRLabelSet& labels = *d.labelSet;
-    CMemoryBusInverseAssembler& addIn = *d.addIn;
-    const DWORD softwareAddress = labels.GetSoftwareAddressLabel();
-    SearchLimitReached = false;
-    ActivateInState = false;
-    int32_t r = 1; // offset of the burst's first beat; positive: no data due in this state
-
-    auto finish = [&]
-    {
-        if (labels.IsBurst(0) && r > 0)
-            labels.SetIdle(0);
-        if (labels.IsIdle(0))
-            addIn.AppendOutput(u"  idle ");
-    };
-
-    if (!ReadSample(sample, 0))
-    {
-        finish();
-        return;
-    }
-    addIn.SetLabelValueValid(softwareAddress, false, 0, 0);
-    addIn.SetLabelValueWidth(softwareAddress, 0, 0, 0);
-
-    const int32_t D = static_cast<int32_t>(d.ReadDistance());
-    const int32_t W = static_cast<int32_t>(d.WriteDistance());
-    auto isCommand = [&](uint32_t stat) { return IsChipSelected(stat) && IsDDRCommandEnabled(stat); };
-
-    // Command step. Only state 0's tag changes until the re-tagging pass, so the previous
-    // state's tag is read once for all its tests here.
-    uint32_t previousTag = 0;
-    const bool previousRead = d.ReadTag(-1, previousTag);
-    auto previous = [&](int8_t bit) { return previousRead && ((previousTag >> bit) & 1) != 0; };
-    auto copyPrevious = [&]
-    {
-        if (previousRead)
-            CopyTag(previousTag);
-    };
-    const uint32_t stat = sample[qxDDRBusSample::STAT];
-    if (isCommand(stat))
-    {
-        switch (GetDDRCommand(stat))
-        {
-        case DDR_WRITE:
-        {
-            labels.SetCommand(0);
-            labels.SetBurst(0);
-            bool previousWrite = previous(DDR_TAG_WRITE_BURST);
-            if (!previous(DDR_TAG_BURST) && !previousWrite)
-            {
-                labels.SetWriteBurst(0);
-            }
-            else
-            {
-                copyPrevious();
-                d.StepCounter(0, 1);
-                if (previousWrite)
-                    labels.SetWriteBurst(0);
-                else
-                    labels.SetPendingWrite(0);
-            }
-            break;
-        }
-        case DDR_READ:
-        {
-            labels.SetCommand(0);
-            bool previousWrite = previous(DDR_TAG_WRITE_BURST);
-            if (!previous(DDR_TAG_BURST) && !previousWrite)
-            {
-                labels.SetBurst(0);
-            }
-            else
-            {
-                copyPrevious();
-                d.StepCounter(0, 1);
-                if (previousWrite)
-                    labels.SetPendingRead(0);
-            }
-            break;
-        }
-        case DDR_ACTIVATE:
-            ActivateInState = true;
-            copyPrevious();
-            WriteRowTag(sample[qxDDRBusSample::ADDR], GetDDRBank(stat), GetChipSelect(stat));
-            break;
-        default:
-            copyPrevious();
-            break;
-        }
-    }
-    else
-    {
-        copyPrevious();
-    }
-
-    if (previous(DDR_TAG_TAGGED))
-    {
-        if (!labels.IsBurst(0))
-            labels.SetIdle(0);
-    }
-    else
-    {
-        // The previous state was never decoded: rebuild the tags of the states a burst can reach.
-        const int32_t s = -(D + static_cast<int32_t>(d.TakeBurstLength()));
-        uint32_t n = 0;
-        for (int32_t k = s; k <= 0; ++k)
-        {
-            if (labels.IsTagged(k) || !ReadSample(Sample, k))
-                continue;
-            uint32_t kStat = Sample[qxDDRBusSample::STAT];
-            uint32_t command = GetDDRCommand(kStat);
-            if (isCommand(kStat) && command == DDR_WRITE)
-            {
-                if (k >= -W)
-                {
-                    labels.SetCommand(k);
-                    labels.SetBurst(k);
-                    labels.SetWriteBurst(k);
-                }
-            }
-            else if (isCommand(kStat) && command == DDR_READ)
-            {
-                if (n == 0)
-                {
-                    labels.SetCommand(k);
-                    labels.SetBurst(k);
-                }
-                else
-                {
-                    d.ModifyTag(k, [&](uint32_t v) { return WithCounter(v, n); });
-                }
-                ++n;
-            }
-            else if (k > s)
-            {
-                uint32_t previous = 0;
-                if (!d.ReadTag(k - 1, previous))
-                    continue;
-                if (k < 0)
-                    d.WriteTag(k, previous & DDR_TAG_CARRIED);
-                else // the row tag that this state's own ACTIVATE wrote stays
-                    d.ModifyTag(0, [&](uint32_t v) { return (previous & DDR_TAG_CARRIED) | (v & kRowTag); });
-            }
-        }
-    }
-
-    uint32_t address = 0;
-    if (labels.IsBurst(0))
-    {
-        // Data phase.
-        int32_t dist = labels.IsWriteBurst(0) ? W : D;
-        const int32_t BL = static_cast<int32_t>(d.TakeBurstLength());
-        int32_t limit = -(BL + dist);
-        for (int32_t j = 0; j > limit; --j)
-        {
-            // Captured STAT never changes, so the per-state cache answers as the host would.
-            uint32_t jStat = 0;
-            if (!ReadLabelValue(jStat, labels.GetStatLabel(), j) || !isCommand(jStat))
-                continue;
-            uint32_t command = GetDDRCommand(jStat);
-            if (command == DDR_BURST_TERMINATE)
-            {
-                if (j <= -dist)
-                {
-                    d.ClearTagBits(0, DDR_TAG_CARRIED);
-                    break;
-                }
-            }
-            else if (command == DDR_READ || command == DDR_WRITE)
-            {
-                limit = j - dist;
-            }
-        }
-    }
-
-    if (labels.IsBurst(0))
-    {
-        int32_t dist = labels.IsWriteBurst(0) ? W : D;
-        const int32_t BL = static_cast<int32_t>(d.burstLength);
-
-        // Which command this beat belongs to.
-        uint32_t count = d.CurrentCounter();
-        r = dist;
-        for (int32_t k = 0; k > -kCommandSearch; --k)
-        {
-            if (!labels.IsCommand(k))
-                continue;
-            if (count == 0 || k + dist < 0)
-            {
-                r = k + dist;
-                break;
-            }
-            if (k + dist > 0)
-            {
-                --count;
-                continue;
-            }
-            // A queued command whose first beat is this state.
-            d.StepCounter(0, -1);
-            d.TakeOverPending();
-            r = 0;
-            break;
-        }
-
-        if (r <= 0)
-        {
-            // The first beat's address from its command state and the row of its last ACTIVATE.
-            auto firstBeatAddress = [&](int32_t commandOffset, uint32_t& result)
-            {
-                if (!ReadSample(Sample, commandOffset))
-                    return false;
-                uint32_t column = Sample[qxDDRBusSample::ADDR];
-                uint32_t commandStat = Sample[qxDDRBusSample::STAT];
-                uint32_t bank = GetDDRBank(commandStat);
-                uint32_t cs = GetChipSelect(commandStat);
-                int32_t row = SearchActivate(bank, cs, -dist);
-                if (row < 0)
-                {
-                    SearchLimitReached = true;
-                    d.ModifyTag(0,
-                                [](uint32_t v) {
-                                    return Counter(v) != 0 ? WithCounter(v, Counter(v) - 1)
-                                                           : v & ~(1u << DDR_TAG_BURST);
-                                });
-                }
-                result = GetLinearAddress(static_cast<uint32_t>(row), bank, column, cs);
-                return true;
-            };
-
-            if (r == 0)
-            {
-                firstBeatAddress(-dist, address);
-            }
-            else if (labels.IsTagged(-1))
-            {
-                int32_t start = 0;
-                if (!labels.IsTagged(r))
-                    firstBeatAddress(r - dist, BurstStartAddress);
-                else if (addIn.GetLabelValue32(softwareAddress, start, r, 0))
-                    BurstStartAddress = static_cast<uint32_t>(start);
-                int32_t previous = 0;
-                addIn.GetLabelValue32(softwareAddress, previous, -1, 0);
-                // From the previous beat's double word: a write's lane offset stays with its beat.
-                address = NextBurstAddress(static_cast<uint32_t>(previous) & ~7u);
-            }
-            else if (firstBeatAddress(r - dist, BurstStartAddress))
-            {
-                address = BurstStartAddress;
-                for (int32_t step = 0; step < -r; ++step)
-                    address = NextBurstAddress(address);
-            }
-
-            // Beat marks.
-            if (!SearchLimitReached)
-            {
-                addIn.SetLabelValueValid(softwareAddress, true, 0, 0);
-                addIn.SetLabelValueWidth(softwareAddress, 32, 0, 0);
-                addIn.SetLabelValue32(softwareAddress, static_cast<int32_t>(address), 0, 0);
-            }
-            if (labels.IsWriteBurst(0))
-            {
-                labels.SetWrite(0);
-            }
-            else
-            {
-                labels.SetRead(0);
-                labels.SetReadHigh(0);
-            }
-            if (r + BL - 1 == 0)
-            {
-                if (d.CurrentCounter() == 0)
-                    d.ClearTagBits(0, (1u << DDR_TAG_BURST) | (1u << DDR_TAG_WRITE_BURST));
-                else
-                    d.StepCounter(0, -1);
-                d.TakeOverPending();
-            }
-        }
-
-        // Classification, by the command state's STAT.
-        if (ReadSample(Sample, r - dist))
-            ClassifyAccess(Sample[qxDDRBusSample::STAT], address);
-    }
-    else
-    {
-        labels.SetIdle(0);
-    }
-
-    if (labels.IsWrite(0))
-    {
-        addIn.AppendOutput(u"  mem write ");
-        FormatWriteData(sample);
-    }
-    else if (labels.IsRead(0) && labels.IsData(0))
-    {
-        addIn.AppendOutput(u"  mem read  double-word");
-        FormatReadData(sample);
-    }
-    labels.SetTagged(0);
-    finish();
+    return m_body->ClassifyAccess(stat, address);
 }

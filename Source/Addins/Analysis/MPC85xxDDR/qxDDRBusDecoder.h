@@ -5,26 +5,26 @@
 
 #include "qxDDRBusSample.h"
 
-#include <qxStateOffsetMap.h>
+#include <qxBusDecoderToolkit.h>
 
 #include <platform/wintypes.h>
-
-#include <memory>
 
 class CMemoryBusInverseAssembler;
 class qxDDRLabelSet;
 class qxDDRProperties;
+class qxDDRBusDecoderImpl;
 
 // STAT, as the decoder reads it.
 namespace qxDDRStat
 {
-constexpr int8_t LANE_MASK_HIGH = 7;
+constexpr int8_t LANE_MASK_HIGH = 7; // bits 0-7: a write's byte lanes not written
 constexpr int8_t COMMAND_ENABLE = 8;
 constexpr int8_t BANK_HIGH = 10, BANK_LOW = 9;
 constexpr int8_t COMMAND_HIGH = 13, COMMAND_LOW = 11;
-constexpr int8_t CHIP_SELECT_LOW = 14;
-constexpr uint32_t MSRCID_MASK = 0x1F80000;
-constexpr uint32_t MSRCID_DATA = 0x1880000; // MSRCID 0x31
+constexpr int8_t CHIP_SELECT_LOW = 14, CHIP_SELECT_HIGH = 17; // CS0# to CS3#, active low
+constexpr int8_t MSRCID_LOW = 19;
+constexpr uint32_t MSRCID_MASK = 0x3Fu << MSRCID_LOW;
+constexpr uint32_t MSRCID_DATA = 0x31u << MSRCID_LOW;
 } // namespace qxDDRStat
 
 // DDR SDRAM commands (RAS#, CAS#, WE#).
@@ -36,19 +36,9 @@ enum qxDDRCommand : uint32_t
     DDR_BURST_TERMINATE = 6,
 };
 
-bool IsDDRCommandEnabled(const uint32_t& stat);
-uint32_t GetDDRCommand(const uint32_t& stat);
-uint32_t GetDDRBank(const uint32_t& stat);
-
-struct qxDDRCachedLabels
-{
-    struct Value
-    {
-        bool valid = false;
-        uint32_t value = 0;
-    };
-    Value addr, readDataLS, readDataMS, stat;
-};
+bool IsDDRCommandEnabled(uint32_t stat);
+uint32_t GetDDRCommand(uint32_t stat);
+uint32_t GetDDRBank(uint32_t stat);
 
 // The pure parts of the decoder: the settings' distances and the address rules.
 namespace qxDDRGeometry
@@ -67,41 +57,59 @@ uint32_t NextBurstAddress(uint32_t address, uint32_t burstBeats, bool interleave
                           uint32_t burstStartAddress);
 } // namespace qxDDRGeometry
 
-class qxDDRBusDecoderImpl;
+// The bytes that one write beat writes, picked by its lane masks (STAT bits 0-7, a set bit a lane
+// not written; bit 7 - j is the byte at address + j), in big-endian order.
+struct qxDDRWriteLanes
+{
+    enum Word : uint8_t
+    {
+        MS_WORD,
+        LS_WORD,
+        BOTH_WORDS
+    };
+    uint8_t mask;
+    const char16_t* size; // padded to the width of "double-word"
+    uint8_t offset;       // of the first byte written, from the beat's address
+    Word word;
+    int8_t high, low; // the bits of the word written
+};
+// Null for a mask that no access writes with.
+const qxDDRWriteLanes* qxFindWriteLanes(uint32_t laneMasks);
 
-class qxDDRBusDecoder
+// What Decode made of a state: the record that its text and its Software Address are made from.
+struct qxDDRBusCycle
+{
+    enum Kind : uint8_t
+    {
+        NO_DATA, // an instruction read, a beat not yet due, or no burst: no data text
+        READ_DATA,
+        WRITE,
+    };
+    Kind kind = NO_DATA;
+    bool idle = false;
+    bool searchLimitReached = false;        // the row of a data beat was not found
+    bool addressKnown = false;              // a data beat whose row was found
+    uint32_t address = 0;                   // linear address of the beat's double word
+    const qxDDRWriteLanes* lanes = nullptr; // a write's bytes; null: a mask no access writes with
+
+    // A write's Software Address is that of its first byte written.
+    uint32_t SoftwareAddress() const { return address + (kind == WRITE && lanes ? lanes->offset : 0); }
+};
+
+class qxDDRBusDecoder : public qxBusDecoder<qxDDRBusDecoderImpl, qxDDRBusCycle, void, qxDDRBusSample,
+                                            CMemoryBusInverseAssembler, qxDDRLabelSet, qxDDRProperties>
 {
 public:
-    qxDDRBusDecoder(CMemoryBusInverseAssembler* addIn, qxDDRLabelSet* labelSet, qxDDRProperties* settings);
-    ~qxDDRBusDecoder();
-    qxDDRBusDecoder(const qxDDRBusDecoder&) = delete;
-    qxDDRBusDecoder& operator=(const qxDDRBusDecoder&) = delete;
+    using qxBusDecoder::qxBusDecoder;
 
-    void Decode(qxDDRBusSample& sample);
-    void ClearCache();
-    bool ReadSample(qxDDRBusSample& sample, const int32_t& stateOffset);
-    bool ReadLabelValue(uint32_t& value, const DWORD& label, const int32_t& stateOffset);
-    int32_t SearchActivate(const uint32_t& bank, const uint32_t& chipSelect, const int32_t& baseOffset);
-    void CopyPreviousTag();
-    bool WriteRowTag(const uint32_t& row, const uint32_t& bank, const uint32_t& chipSelect);
-
-    bool IsChipSelected(const uint32_t& stat) const;
-    uint32_t GetChipSelect(const uint32_t& stat) const;
-    uint32_t GetLinearAddress(const uint32_t& row, const uint32_t& bank, const uint32_t& column,
-                              const uint32_t& chipSelect) const;
-    uint32_t NextBurstAddress(const uint32_t& address) const;
-    bool ClassifyAccess(const uint32_t& stat, const uint32_t& address);
-    void FormatReadData(const qxDDRBusSample& sample);
-    void FormatWriteData(const qxDDRBusSample& sample);
-
-    qxDDRBusSample Sample;
-    uint32_t BurstStartAddress = 0;
-    bool SearchLimitReached = false;
-    bool ActivateInState = false;
-
-private:
-    // Carries the burst bits of the previous state's tag into the current one.
-    void CopyTag(uint32_t previous);
-
-    std::unique_ptr<qxDDRBusDecoderImpl> m_impl;
+    bool SearchLimitReached() const { return LastCycle().searchLimitReached; }
+    // A chip select that the settings enable is asserted.
+    bool IsChipSelected(uint32_t stat) const;
+    uint32_t GetChipSelect(uint32_t stat) const;
+    // Marks the current state a data or an instruction access; always true.
+    bool ClassifyAccess(uint32_t stat, uint32_t address);
 };
+
+// Instantiated in the decoder's source, where its body is complete.
+extern template class qxBusDecoder<qxDDRBusDecoderImpl, qxDDRBusCycle, void, qxDDRBusSample,
+                                   CMemoryBusInverseAssembler, qxDDRLabelSet, qxDDRProperties>;

@@ -1,10 +1,9 @@
 // The six 32-bit label values of one DDR state.
 #pragma once
 
-#include <cstdint>
-#include <span>
+#include <qxBusSample.h>
 
-struct qxDDRBusSample
+struct qxDDRBusWords
 {
     enum Word
     {
@@ -16,9 +15,5 @@ struct qxDDRBusSample
         W_DATA_MS,
         COUNT
     };
-    uint32_t words[COUNT] = {};
-
-    uint32_t& operator[](Word w) { return words[w]; }
-    const uint32_t& operator[](Word w) const { return words[w]; }
-    std::span<const uint32_t> Span() const { return words; }
 };
+using qxDDRBusSample = qxBusSample<qxDDRBusWords>;

@@ -5,8 +5,6 @@
 
 #include <qxAnalysisDecodingSettings.h>
 
-class qxXmlDocumentHandle;
-
 constexpr int DDR_CHIP_SELECTS = 4;
 constexpr int DDR_REGIONS = 8;
 constexpr int DDR_ADDRESS_BITS = 32;
@@ -56,26 +54,16 @@ public:
     bool SetACTChipSelect(DWORD cs);
     DWORD GetACTChipSelect() const { return m_actChipSelect; }
 
-    // Host named values.
+    // Host named values, then the opcode source's.
     bool SaveSetup();
     bool RestoreSetup();
-    DWORD ReadNamedU32(const CString& key, DWORD defaultValue);
-    DWORD ReadNamedInt(const CString& key, DWORD defaultValue);
-    bool ReadNamedBool(const CString& key, bool defaultValue);
 
-    // XML sections, appended after the document's current element.
-    bool WriteDDRBusOptions(qxXmlDocumentHandle& document);
-    bool WriteDecodingOptions(qxXmlDocumentHandle& document);
-    bool WriteOpcodeSource(qxXmlDocumentHandle& document);
-    bool WriteAddressConversionTool(qxXmlDocumentHandle& document);
+    // The XML sections, appended after the document's current element, and a whole document read.
     bool WriteAllSetup(qxXmlDocumentHandle& document);
     bool ParseProperties(qxXmlDocumentHandle& document);
-    bool ParseDDRBusOptions(qxXmlDocumentHandle& document);
-    bool ParseChipSelect(qxXmlDocumentHandle& document);
-    bool ParseInstDataRegion(qxXmlDocumentHandle& document, int cs);
-    bool ParseDecodingOptions(qxXmlDocumentHandle& document);
-    bool ParseOpcodeSource(qxXmlDocumentHandle& document);
-    bool ParseAddressConversionTool(qxXmlDocumentHandle& document);
+
+    // Every setting's named value and XML attribute.
+    static const qxSettingsTable<qxDDRProperties>& Table();
 
 private:
     DWORD m_burstType = 0;

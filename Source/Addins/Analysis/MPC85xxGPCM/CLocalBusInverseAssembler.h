@@ -5,75 +5,71 @@
 #include "qxGPCMLabelSet.h"
 #include "qxGPCMProperties.h"
 
-#include <qxAnalysisAddInBase.h>
-#include <qxAnalysisAddInOutput.h>
-#include <qxAnalysisMnemonicDecoder.h>
+#include <qxAnalysisInverseAssembler.h>
 #include <qxMPC85xxUPMainDlg.h>
-
-#include <memory>
 
 class CLocalBusInverseAssembler;
 
-enum qxGPCMPage
+struct qxGPCMMenuHandles
 {
-    GPCM_PAGE_MEMORY_MAP = 0,
-    GPCM_PAGE_DECODE_OPTIONS = 1,
-    GPCM_PAGE_OPCODE_SOURCE = 2,
-};
-
-class qxGPCMAddInContext
-{
-public:
-    explicit qxGPCMAddInContext(CLocalBusInverseAssembler* addIn);
-    ~qxGPCMAddInContext();
-    qxGPCMAddInContext(const qxGPCMAddInContext&) = delete;
-    qxGPCMAddInContext& operator=(const qxGPCMAddInContext&) = delete;
-
-    std::unique_ptr<qxGPCMLabelSet> labelSet;
-    std::unique_ptr<qxGPCMProperties> settings;
-    std::unique_ptr<qxGPCMBusDecoder> busDecoder;
-    std::unique_ptr<qxAnalysisMnemonicDecoder> mnemonicDecoder;
-    std::unique_ptr<qxMPC85xxUPMainDlg> propertySheet;
     DWORD decodeMenuHandle = 0;
     DWORD opcodeMenuHandle = 0;
     DWORD memoryMapMenuHandle = 0;
-    CString instanceName;
-    CString displayName;
-    CString outputLine;
-    qxGPCMBusSample sample;
-    int lastMenuPage = -1;
 };
 
-class CLocalBusInverseAssembler : public CqxAnalysisAddInBase2,
-                                  public qxAnalysisAddInOutput<CLocalBusInverseAssembler>
+struct qxGPCMAddInTraits : qxAnalysisAddInParts<CLocalBusInverseAssembler, qxGPCMLabelSet, qxGPCMProperties,
+                                                qxGPCMBusDecoder, qxMPC85xxUPMainDlg, qxGPCMBusSample,
+                                                qxGPCMMenuHandles, qxMnemonicVariant::LocalBus>
+{
+    // The sheet's caption: none.
+    static constexpr const WCHAR* kDisplayName = u"";
+
+    static constexpr qxMenuItem<qxGPCMMenuHandles> kMenuItems[] = {
+        {u"Memory Map", &qxGPCMMenuHandles::memoryMapMenuHandle, u"MemoryMapMenuHandle"},
+        {u"Decode Options", &qxGPCMMenuHandles::decodeMenuHandle, u"DecodeMenuHandle"},
+        {u"Opcode Source", &qxGPCMMenuHandles::opcodeMenuHandle, u"OpcodeMenuHandle"},
+    };
+
+    static constexpr qxCycleTypeSymbol kCycleTypeSymbols[] = {
+        {u"idle", qxCycleTypeValue(GPCM_CYCLE_IDLE)},
+        {u"instruction load/store",
+         qxCycleTypeValue(GPCM_CYCLE_DECODED, GPCM_CYCLE_INSTRUCTION, GPCM_CYCLE_LOAD_STORE)},
+        {u"instruction call/return",
+         qxCycleTypeValue(GPCM_CYCLE_DECODED, GPCM_CYCLE_INSTRUCTION, GPCM_CYCLE_CALL_RETURN)},
+        {u"instruction branch",
+         qxCycleTypeValue(GPCM_CYCLE_DECODED, GPCM_CYCLE_INSTRUCTION, GPCM_CYCLE_BRANCH)},
+        {u"instruction other",
+         qxCycleTypeValue(GPCM_CYCLE_DECODED, GPCM_CYCLE_INSTRUCTION, GPCM_CYCLE_OTHER)},
+        {u"address only", qxCycleTypeValue(GPCM_CYCLE_ADDRESS_ONLY)},
+        {u"data read", qxCycleTypeValue(GPCM_CYCLE_DATA, GPCM_CYCLE_READ)},
+        {u"data write", qxCycleTypeValue(GPCM_CYCLE_DATA, GPCM_CYCLE_WRITE)},
+        {u"write", qxCycleTypeValue(GPCM_CYCLE_WRITE)},
+        {u"instruction extension", qxCycleTypeValue(GPCM_CYCLE_INSTRUCTION_EXTENSION)},
+        {u"memory wait", qxCycleTypeValue(GPCM_CYCLE_WAIT)},
+    };
+
+    // One word a state, DATA: a tracking pass starts from the address it holds, puts the image's
+    // words there and writes from line 0 on. The driver reads and copies with form (a), through
+    // IqxAnalysisSystem2 when the host offers it.
+    static constexpr qxDriverLayout<qxGPCMBusSample, int32_t> kDriver = {qxGPCMBusSample::DATA,
+                                                                         qxGPCMBusSample::DATA, 0};
+};
+
+using qxGPCMAddInContext = qxAnalysisAddInContext<qxGPCMAddInTraits>;
+
+class CLocalBusInverseAssembler : public qxAnalysisInverseAssembler<qxGPCMAddInTraits>
 {
 public:
     explicit CLocalBusInverseAssembler(CqxAnalysisSystemConnection2* connection);
     ~CLocalBusInverseAssembler() override;
 
-    bool OnConnect() override;
-    void OnDisconnect() override;
-    void ShowProperties() override;
-    void DecodeState() override;
-    void OnMenuCommand(DWORD menuHandle) override;
-    void SetInstanceName(const CString& name) override;
-    bool SaveSetup() override;
-    bool RestoreSetup() override;
-    bool SetProperties(const CString& xml) override;
-    bool ProcessRequest(const CString& first, const CString& second) override;
-    bool Query(const CString& queryName, CString& answer) override;
-
-    void Initialize();
-    void DefineCycleTypeSymbols();
-
-    qxGPCMAddInContext& Context() { return *m_context; }
-
 private:
-    void TrackingPass();
-    void WriteLine(DWORD line)
-    {
-        SetLabelText(m_context->labelSet->GetMnemonicLabel(), m_context->outputLine, line);
-    }
+    friend class qxAnalysisInverseAssembler<qxGPCMAddInTraits>;
 
-    std::unique_ptr<qxGPCMAddInContext> m_context;
+    void DefineOtherSymbols();
+    qxBusCycle DecodeBusCycle();
+    // Every state is marked decoded, whatever path it took.
+    void EndState() { Context().labelSet->SetDecoded(0); }
+    // The bus address carried from state to state.
+    void ResetBusState() { Context().busDecoder->ResetBusAddress(); }
 };

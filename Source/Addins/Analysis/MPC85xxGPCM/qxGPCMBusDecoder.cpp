@@ -3,19 +3,10 @@
 
 #include <qxAnalysisDecodeText.h>
 #include <qxAnalysisUtilities.h>
+#include <qxBusDecoderToolkit.h>
 
 namespace
 {
-struct CachedLabels
-{
-    struct Value
-    {
-        bool valid = false;
-        uint32_t value = 0;
-    };
-    Value addr, data, stat;
-};
-
 bool IsWrite(uint32_t stat)
 {
     return GetBitField(stat, qxGPCMStat::WRITE_LANES_HIGH, qxGPCMStat::WRITE_LANES_LOW) != 0xF;
@@ -26,326 +17,321 @@ bool IsRead(uint32_t stat)
     return !TestBit(stat, qxGPCMStat::WRITE_NOT_READ);
 }
 
-} // namespace
+bool NoChipSelect(uint32_t stat)
+{
+    return GetBitField(stat, qxGPCMStat::CHIP_SELECT_HIGH, qxGPCMStat::CHIP_SELECT_LOW) == 0xFF;
+}
 
-class qxGPCMBusDecoderImpl
+// A multiplexed address phase gives the upper address bits; the data phase drives the low five.
+constexpr uint32_t kMultiplexedAddressMask = 0x1F;
+
+// An opcode from a narrow device, its bytes or half words as they arrive on the top byte lanes,
+// the current (last) beat lowest. A state holds a beat when it was marked an instruction
+// extension or carries a transfer.
+class OpcodeAssembly
 {
 public:
-    qxGPCMBusDecoderImpl(CLocalBusInverseAssembler* addIn, qxGPCMProperties* settings,
-                         qxGPCMLabelSet* labelSet)
-        : addIn(addIn), settings(settings), labelSet(labelSet)
+    OpcodeAssembly(DWORD width, uint32_t current) : m_width(width), m_current(current) {}
+
+    // Adds an earlier beat, newest first; true when the opcode is complete.
+    bool Add(uint32_t data)
     {
-    }
-
-    CLocalBusInverseAssembler* addIn;
-    qxGPCMProperties* settings;
-    qxGPCMLabelSet* labelSet;
-    qxStateOffsetMap<CachedLabels> cache;
-
-    CachedLabels::Value* Slot(const DWORD& label, const int32_t& stateOffset)
-    {
-        CachedLabels& entry = cache[stateOffset];
-        if (label == labelSet->GetAddrLabel())
-            return &entry.addr;
-        if (label == labelSet->GetDataLabel())
-            return &entry.data;
-        if (label == labelSet->GetStatLabel())
-            return &entry.stat;
-        return nullptr;
-    }
-    // The searches go back to state -(BackState - 1); the bound in 64 bits so that no BackState wraps it.
-    int64_t SearchLimit() const { return -static_cast<int64_t>(settings->GetBackState()); }
-};
-
-qxGPCMBusDecoder::qxGPCMBusDecoder(CLocalBusInverseAssembler* addIn, qxGPCMLabelSet* labelSet,
-                                   qxGPCMProperties* settings)
-    : m_impl(std::make_unique<qxGPCMBusDecoderImpl>(addIn, settings, labelSet))
-{
-}
-
-qxGPCMBusDecoder::~qxGPCMBusDecoder() = default;
-
-void qxGPCMBusDecoder::ClearCache()
-{
-    m_impl->cache.Clear();
-}
-
-bool qxGPCMBusDecoder::GetCachedValue(uint32_t& value, const DWORD& label, const int32_t& stateOffset)
-{
-    CachedLabels::Value* slot = m_impl->Slot(label, stateOffset);
-    if (!slot || !slot->valid)
-        return false;
-    value = slot->value;
-    return true;
-}
-
-void qxGPCMBusDecoder::SetCachedValue(const uint32_t& value, const DWORD& label, const int32_t& stateOffset)
-{
-    if (CachedLabels::Value* slot = m_impl->Slot(label, stateOffset))
-        *slot = {true, value};
-}
-
-bool qxGPCMBusDecoder::ReadLabelValue(uint32_t& value, const DWORD& label, const int32_t& stateOffset)
-{
-    if (GetCachedValue(value, label, stateOffset))
-        return true;
-    uint32_t read = 0;
-    if (!m_impl->addIn->GetLabelValue32(label, read, stateOffset, 0))
-        return false;
-    value = read;
-    SetCachedValue(read, label, stateOffset);
-    return true;
-}
-
-bool qxGPCMBusDecoder::ReadSample(qxGPCMBusSample& sample, const int32_t& stateOffset)
-{
-    qxGPCMLabelSet& labels = *m_impl->labelSet;
-    if (!ReadLabelValue(sample[qxGPCMBusSample::ADDR], labels.GetAddrLabel(), stateOffset) ||
-        !ReadLabelValue(sample[qxGPCMBusSample::DATA], labels.GetDataLabel(), stateOffset) ||
-        !ReadLabelValue(sample[qxGPCMBusSample::STAT], labels.GetStatLabel(), stateOffset))
-        return false;
-    labels.ResetCache();
-    return true;
-}
-
-bool qxGPCMBusDecoder::SearchAddressPhase(const uint32_t& lowAddressBits)
-{
-    const int64_t limit = m_impl->SearchLimit();
-    qxGPCMBusSample earlier;
-    for (int64_t o = -1; o > limit && o >= INT32_MIN; --o)
-    {
-        if (!ReadSample(earlier, static_cast<int32_t>(o)))
-            return false;
-        if (TestBit(earlier[qxGPCMBusSample::STAT], qxGPCMStat::ADDRESS_PHASE))
+        if (m_width == GPCM_WIDTH_16)
         {
-            CurrentBusAddress = (earlier[qxGPCMBusSample::ADDR] & ~0x1Fu) | lowAddressBits;
+            m_opcode = (data & 0xFFFF0000u) | (m_current >> 16);
             return true;
         }
+        const uint32_t byte = data >> 24;
+        if (m_beats == 0)
+            m_opcode = (m_current >> 24) | (byte << 8);
+        else
+            m_opcode |= byte << (8 * (m_beats + 1));
+        return ++m_beats == 3;
     }
-    return false;
+    uint32_t Opcode() const { return m_opcode; }
+
+private:
+    DWORD m_width;
+    uint32_t m_current;
+    uint32_t m_opcode = 0;
+    int m_beats = 0;
+};
+
+void AppendValue(CLocalBusInverseAssembler& output, DWORD width, uint32_t data)
+{
+    if (width == GPCM_WIDTH_8)
+        output.AppendOutputDigits(u"byte  0x", data & 0xFF, 2);
+    else if (width == GPCM_WIDTH_16)
+        output.AppendOutputDigits(u"half word  0x", data & 0xFFFF, 4);
+    else
+        output.AppendOutputDigits(u"word  0x", data, 8);
 }
 
-bool qxGPCMBusDecoder::AssembleOpcode(const DWORD& widthCode, qxGPCMBusSample& sample)
+const char16_t* PhaseText(qxGPCMBusCycle::Phase phase)
 {
-    qxGPCMLabelSet& labels = *m_impl->labelSet;
-    CLocalBusInverseAssembler& addIn = *m_impl->addIn;
-    if (widthCode == GPCM_WIDTH_32)
+    switch (phase)
+    {
+    case qxGPCMBusCycle::IDLE:
+        return u"  idle";
+    case qxGPCMBusCycle::WAIT:
+        return u"  wait";
+    case qxGPCMBusCycle::EXTERNAL_TERMINATION:
+        return u"  external access termination";
+    case qxGPCMBusCycle::ADDRESS_ONLY:
+        return u"  address only";
+    default:
+        return u"";
+    }
+}
+} // namespace
+
+void qxFormatBusCycle(const qxGPCMBusCycle& cycle, const qxGPCMBusSample& sample,
+                      CLocalBusInverseAssembler& output)
+{
+    output.AppendOutput(PhaseText(cycle.phase));
+    const uint32_t data = sample[qxGPCMBusSample::DATA];
+    switch (cycle.access)
+    {
+    case qxGPCMBusCycle::WRITE:
+        output.AppendOutput(u"  mem write ");
+        AppendValue(output, cycle.width, data);
+        break;
+    case qxGPCMBusCycle::DATA_READ:
+        output.AppendOutput(u"  mem read ");
+        AppendValue(output, cycle.width, data);
+        break;
+    case qxGPCMBusCycle::INSTRUCTION_EXTENSION:
+        output.AppendOutput(u"  instruction extension");
+        break;
+    case qxGPCMBusCycle::NO_ACCESS:
+        break;
+    }
+    if (cycle.searchLimitReached)
+        output.AppendOutput(kSearchLimitText);
+}
+
+class qxGPCMBusDecoderImpl : public qxBusDecoderBody<CLocalBusInverseAssembler, qxGPCMLabelSet,
+                                                     qxGPCMProperties, qxGPCMBusSample, qxGPCMBusCycle>
+{
+public:
+    using qxBusDecoderBody::qxBusDecoderBody;
+
+    bool Decode(qxGPCMBusSample& sample);
+    uint32_t GetChipSelect(uint32_t stat) const
+    {
+        const uint32_t asserted = ~(stat >> qxGPCMStat::CHIP_SELECT_LOW) & 0xFF;
+        return qxSelectedChipSelect(qxEnabledChipSelects(settings, GPCM_CHIP_SELECTS), asserted);
+    }
+
+    // The address of the access under way, kept from state to state: an access that takes no
+    // address of its own goes on at the one an earlier state left.
+    uint32_t busAddress = 0;
+
+private:
+    void StepPlain(qxGPCMBusCycle& cycle, const qxGPCMBusSample& sample);
+    void StepMultiplexed(qxGPCMBusCycle& cycle, const qxGPCMBusSample& sample);
+    void WaitOrIdle(qxGPCMBusCycle& cycle);
+    void MarkDirection(uint32_t stat);
+    void Transfer(qxGPCMBusCycle& cycle, qxGPCMBusSample& sample);
+    bool SearchAddressPhase(uint32_t lowAddressBits);
+    bool AssembleOpcode(qxGPCMBusCycle& cycle, qxGPCMBusSample& sample);
+};
+
+bool qxGPCMBusDecoderImpl::Decode(qxGPCMBusSample& sample)
+{
+    if (!reader.ReadSample(sample, 0))
+        return false;
+    qxClearSoftwareAddress(addIn, labels.GetSoftwareAddressLabel());
+    qxGPCMBusCycle cycle;
+    const uint32_t stat = sample[qxGPCMBusSample::STAT];
+    if (NoChipSelect(stat) || (IsRead(stat) && IsWrite(stat)))
+    {
+        labels.SetIdle(0);
+        cycle.phase = qxGPCMBusCycle::IDLE;
+    }
+    else
+    {
+        if (labels.MuxMode)
+            StepMultiplexed(cycle, sample);
+        else
+            StepPlain(cycle, sample);
+        if (TestBit(stat, qxGPCMStat::TRANSFER))
+            Transfer(cycle, sample);
+    }
+    lastCycle = cycle;
+    qxFormatBusCycle(cycle, sample, addIn);
+    return true;
+}
+
+// The address on the bus with the data: a transfer takes it, as the access under way.
+void qxGPCMBusDecoderImpl::StepPlain(qxGPCMBusCycle& cycle, const qxGPCMBusSample& sample)
+{
+    const uint32_t stat = sample[qxGPCMBusSample::STAT];
+    if (!TestBit(stat, qxGPCMStat::NOT_EXTERNAL_TERMINATION))
+    {
+        labels.SetWait(0);
+        cycle.phase = qxGPCMBusCycle::EXTERNAL_TERMINATION;
+    }
+    else if (TestBit(stat, qxGPCMStat::TRANSFER))
+    {
+        busAddress = sample[qxGPCMBusSample::ADDR];
+        MarkDirection(stat);
+    }
+    else
+    {
+        WaitOrIdle(cycle);
+    }
+}
+
+// The address multiplexed: a transfer takes the upper bits from the last address phase.
+void qxGPCMBusDecoderImpl::StepMultiplexed(qxGPCMBusCycle& cycle, const qxGPCMBusSample& sample)
+{
+    const uint32_t stat = sample[qxGPCMBusSample::STAT];
+    if (TestBit(stat, qxGPCMStat::ADDRESS_PHASE))
+    {
+        labels.SetAddressOnly(0);
+        cycle.phase = qxGPCMBusCycle::ADDRESS_ONLY;
+    }
+    else if (TestBit(stat, qxGPCMStat::TRANSFER))
+    {
+        cycle.searchLimitReached =
+            !SearchAddressPhase(sample[qxGPCMBusSample::ADDR] & kMultiplexedAddressMask);
+        if (!cycle.searchLimitReached)
+            MarkDirection(stat);
+    }
+    else if (!TestBit(stat, qxGPCMStat::NOT_EXTERNAL_TERMINATION))
+    {
+        labels.SetWait(0);
+        cycle.phase = qxGPCMBusCycle::TERMINATION_WAIT;
+    }
+    else
+    {
+        WaitOrIdle(cycle);
+    }
+}
+
+// Neither a transfer nor a termination: a wait continues one, anything else is idle.
+void qxGPCMBusDecoderImpl::WaitOrIdle(qxGPCMBusCycle& cycle)
+{
+    uint32_t previous = 0;
+    addIn.GetLabelValue32(labels.GetCycleTypeLabel(), previous, -1, 0);
+    if (previous & qxCycleTypeValue(CYCLE_WAIT))
+    {
+        labels.SetWait(0);
+        cycle.phase = qxGPCMBusCycle::WAIT;
+    }
+    else
+    {
+        labels.SetIdle(0);
+        cycle.phase = qxGPCMBusCycle::IDLE;
+    }
+}
+
+void qxGPCMBusDecoderImpl::MarkDirection(uint32_t stat)
+{
+    if (IsRead(stat))
+        labels.SetRead(0);
+    else if (IsWrite(stat))
+        labels.SetWrite(0);
+}
+
+// A transfer: classified, its value or opcode taken, and its address the Software Address.
+void qxGPCMBusDecoderImpl::Transfer(qxGPCMBusCycle& cycle, qxGPCMBusSample& sample)
+{
+    if (cycle.searchLimitReached)
+        return;
+    const uint32_t stat = sample[qxGPCMBusSample::STAT];
+    if (TestBit(stat, qxGPCMStat::DATA_A) && TestBit(stat, qxGPCMStat::DATA_B))
+        labels.SetData(0);
+    cycle.width = settings.GetMemWidth(static_cast<int8_t>(GetChipSelect(stat)));
+    if (labels.IsWrite(0))
+        cycle.access = qxGPCMBusCycle::WRITE;
+    else if (labels.IsRead(0) && labels.IsData(0))
+        cycle.access = qxGPCMBusCycle::DATA_READ;
+    else if (labels.IsRead(0))
+        cycle.searchLimitReached = !AssembleOpcode(cycle, sample);
+    if (cycle.searchLimitReached)
+        return;
+    cycle.addressKnown = true;
+    cycle.address = busAddress;
+    qxWriteSoftwareAddress(addIn, labels.GetSoftwareAddressLabel(), cycle.address);
+}
+
+bool qxGPCMBusDecoderImpl::SearchAddressPhase(uint32_t lowAddressBits)
+{
+    return qxSearchBack(0, settings.GetBackState(),
+                        [&](int32_t offset)
+                        {
+                            qxGPCMBusSample earlier;
+                            if (!reader.ReadSample(earlier, offset))
+                                return qxSearchStep::End;
+                            if (!TestBit(earlier[qxGPCMBusSample::STAT], qxGPCMStat::ADDRESS_PHASE))
+                                return qxSearchStep::Next;
+                            busAddress =
+                                (earlier[qxGPCMBusSample::ADDR] & ~kMultiplexedAddressMask) | lowAddressBits;
+                            return qxSearchStep::Found;
+                        });
+}
+
+// A read that fetched instructions: a 32-bit device's word is the opcode; a narrow device's last
+// beat of an opcode completes it from the earlier beats. False when those are not found.
+bool qxGPCMBusDecoderImpl::AssembleOpcode(qxGPCMBusCycle& cycle, qxGPCMBusSample& sample)
+{
+    const DWORD width = cycle.width;
+    if (width == GPCM_WIDTH_32)
     {
         labels.SetInstruction(0);
         return true;
     }
-    const uint32_t a = CurrentBusAddress;
-    bool completes =
-        (widthCode == GPCM_WIDTH_8 && (a & 3) == 3) || (widthCode == GPCM_WIDTH_16 && (a & 2) != 0);
+    const bool completes =
+        (width == GPCM_WIDTH_8 && (busAddress & 3) == 3) || (width == GPCM_WIDTH_16 && (busAddress & 2) != 0);
     if (!completes)
     {
         labels.SetInstructionExtension(0);
-        addIn.AppendOutput(u"  instruction extension");
+        cycle.access = qxGPCMBusCycle::INSTRUCTION_EXTENSION;
         return true;
     }
-    const uint32_t current = sample[qxGPCMBusSample::DATA];
-    uint32_t opcode = 0;
-    int beats = 0;
-    const int64_t limit = m_impl->SearchLimit();
-    for (int64_t o64 = -1; o64 > limit && o64 >= INT32_MIN; --o64)
-    {
-        int32_t o = static_cast<int32_t>(o64);
-        uint32_t marks = 0;
-        uint32_t stat = 0;
-        addIn.GetLabelValue32(labels.GetCycleTypeLabel(), marks, o, 0);
-        // STAT reads in every captured state: a failed read is before the capture's start, and so
-        // is everything further back. Going on would spin for up to BackState reads.
-        if (!ReadLabelValue(stat, labels.GetStatLabel(), o))
-            break;
-        bool beat = ((marks & 1) && (marks & (1u << GPCM_CYCLE_INSTRUCTION_EXTENSION))) ||
-                    TestBit(stat, qxGPCMStat::TRANSFER);
-        if (!beat)
-            continue;
-        uint32_t data = 0;
-        ReadLabelValue(data, labels.GetDataLabel(), o);
-        bool complete = false;
-        if (widthCode == GPCM_WIDTH_16)
-        {
-            opcode = (data & 0xFFFF0000u) | (current >> 16);
-            complete = true;
-        }
-        else
-        {
-            if (beats == 0)
-                opcode = (current >> 24) | ((data >> 24) << 8);
-            else if (beats == 1)
-                opcode |= (data >> 24) << 16;
-            else
-            {
-                opcode |= (data >> 24) << 24;
-                complete = true;
-            }
-        }
-        ++beats;
-        if (complete)
-        {
-            CurrentBusAddress &= ~3u;
-            labels.SetInstruction(0);
-            sample[qxGPCMBusSample::DATA] = opcode;
-            return true;
-        }
-    }
-    return false;
-}
-
-void qxGPCMBusDecoder::FormatValue(const DWORD& widthCode, const qxGPCMBusSample& sample)
-{
-    uint32_t data = sample[qxGPCMBusSample::DATA];
-    if (widthCode == GPCM_WIDTH_8)
-        m_impl->addIn->AppendOutputDigits(u"byte  0x", data & 0xFF, 2);
-    else if (widthCode == GPCM_WIDTH_16)
-        m_impl->addIn->AppendOutputDigits(u"half word  0x", data & 0xFFFF, 4);
-    else
-        m_impl->addIn->AppendOutputDigits(u"word  0x", data, 8);
-}
-
-uint32_t qxGPCMBusDecoder::GetChipSelect(const uint32_t& stat) const
-{
-    uint32_t enabled = 0;
-    for (int8_t cs = 0; cs < GPCM_CHIP_SELECTS; ++cs)
-        enabled |= m_impl->settings->GetBankEnabled(cs) ? 1u << cs : 0;
-    uint32_t selected = enabled & ~(stat >> qxGPCMStat::CHIP_SELECT_LOW) & 0xFF;
-    if (selected == 0 || (selected & (selected - 1)) != 0)
-        return 0;
-    return static_cast<uint32_t>(__builtin_ctz(selected));
-}
-
-void qxGPCMBusDecoder::ClassifyAccess(const uint32_t& stat)
-{
-    if (TestBit(stat, qxGPCMStat::DATA_A) && TestBit(stat, qxGPCMStat::DATA_B))
-        m_impl->labelSet->SetData(0);
-}
-
-bool qxGPCMBusDecoder::Decode(qxGPCMBusSample& sample)
-{
-    qxGPCMLabelSet& labels = *m_impl->labelSet;
-    CLocalBusInverseAssembler& addIn = *m_impl->addIn;
-    if (!ReadSample(sample, 0))
+    constexpr uint32_t kExtensionBeat = qxCycleTypeValue(CYCLE_DECODED, CYCLE_INSTRUCTION_EXTENSION);
+    OpcodeAssembly opcode(width, sample[qxGPCMBusSample::DATA]);
+    const DWORD cycleType = labels.GetCycleTypeLabel();
+    const bool complete = qxSearchBack(0, settings.GetBackState(),
+                                       [&](int32_t offset)
+                                       {
+                                           uint32_t marks = 0;
+                                           uint32_t stat = 0;
+                                           addIn.GetLabelValue32(cycleType, marks, offset, 0);
+                                           if (!reader.ReadLabelValue(stat, labels.GetStatLabel(), offset))
+                                               return qxSearchStep::End;
+                                           if ((marks & kExtensionBeat) != kExtensionBeat &&
+                                               !TestBit(stat, qxGPCMStat::TRANSFER))
+                                               return qxSearchStep::Next;
+                                           uint32_t data = 0;
+                                           reader.ReadLabelValue(data, labels.GetDataLabel(), offset);
+                                           return opcode.Add(data) ? qxSearchStep::Found : qxSearchStep::Next;
+                                       });
+    if (!complete)
         return false;
-    const DWORD softwareAddress = labels.GetSoftwareAddressLabel();
-    addIn.SetLabelValueValid(softwareAddress, false, 0, 0);
-    addIn.SetLabelValueWidth(softwareAddress, 0, 0, 0);
-    const uint32_t s = sample[qxGPCMBusSample::STAT];
-    bool found = true;
-
-    if (GetBitField(s, qxGPCMStat::CHIP_SELECT_HIGH, qxGPCMStat::CHIP_SELECT_LOW) == 0xFF ||
-        (IsRead(s) && IsWrite(s)))
-    {
-        labels.SetIdle(0);
-        addIn.AppendOutput(u"  idle");
-        return true;
-    }
-    // Neither a transfer nor a termination: a wait continues one, anything else is idle.
-    auto waitOrIdle = [&]
-    {
-        uint32_t previous = 0;
-        addIn.GetLabelValue32(labels.GetCycleTypeLabel(), previous, -1, 0);
-        if (previous & (1u << GPCM_CYCLE_WAIT))
-        {
-            labels.SetWait(0);
-            addIn.AppendOutput(u"  wait");
-        }
-        else
-        {
-            labels.SetIdle(0);
-            addIn.AppendOutput(u"  idle");
-        }
-    };
-    const bool transfer = TestBit(s, qxGPCMStat::TRANSFER);
-    const bool terminated = !TestBit(s, qxGPCMStat::NOT_EXTERNAL_TERMINATION);
-    auto markDirection = [&]
-    {
-        if (IsRead(s))
-            labels.SetRead(0);
-        else if (IsWrite(s))
-            labels.SetWrite(0);
-    };
-    if (!labels.MuxMode)
-    {
-        if (terminated)
-        {
-            labels.SetWait(0);
-            addIn.AppendOutput(u"  external access termination");
-        }
-        else if (transfer)
-        {
-            CurrentBusAddress = sample[qxGPCMBusSample::ADDR];
-            markDirection();
-        }
-        else
-        {
-            waitOrIdle();
-        }
-    }
-    else
-    {
-        if (TestBit(s, qxGPCMStat::ADDRESS_PHASE))
-        {
-            labels.SetAddressOnly(0);
-            addIn.AppendOutput(u"  address only");
-        }
-        else if (transfer)
-        {
-            found = SearchAddressPhase(sample[qxGPCMBusSample::ADDR] & 0x1F);
-            if (found)
-                markDirection();
-        }
-        else if (terminated)
-        {
-            labels.SetWait(0);
-        }
-        else
-        {
-            waitOrIdle();
-        }
-    }
-    if (!transfer)
-        return true;
-    if (!found)
-    {
-        addIn.AppendOutput(kSearchLimitText);
-        return true;
-    }
-    ClassifyAccess(s);
-    const DWORD width = m_impl->settings->GetMemWidth(static_cast<int8_t>(GetChipSelect(s)));
-    if (labels.IsWrite(0))
-    {
-        addIn.AppendOutput(u"  mem write ");
-        FormatValue(width, sample);
-    }
-    else if (labels.IsRead(0) && labels.IsData(0))
-    {
-        addIn.AppendOutput(u"  mem read ");
-        FormatValue(width, sample);
-    }
-    else if (labels.IsRead(0))
-    {
-        found = AssembleOpcode(width, sample);
-    }
-    if (found)
-    {
-        addIn.SetLabelValueValid(softwareAddress, true, 0, 0);
-        addIn.SetLabelValueWidth(softwareAddress, 32, 0, 0);
-        addIn.SetLabelValue32(softwareAddress, static_cast<int32_t>(CurrentBusAddress), 0, 0);
-    }
-    else
-    {
-        addIn.AppendOutput(kSearchLimitText);
-    }
+    busAddress &= ~3u;
+    labels.SetInstruction(0);
+    sample[qxGPCMBusSample::DATA] = opcode.Opcode();
     return true;
+}
+
+template class qxBusDecoder<qxGPCMBusDecoderImpl, qxGPCMBusCycle, bool, qxGPCMBusSample,
+                            CLocalBusInverseAssembler, qxGPCMLabelSet, qxGPCMProperties>;
+
+void qxGPCMBusDecoder::ResetBusAddress()
+{
+    m_body->busAddress = 0;
 }
 
 bool qxGPCMBusDecoder::IsPatternCandidate(const qxGPCMBusSample& sample)
 {
     uint32_t addr = sample[qxGPCMBusSample::ADDR];
     uint32_t stat = sample[qxGPCMBusSample::STAT];
-    uint32_t kind = GetBitField(stat, 5, 4);
-    return ((addr & 1) && kind == 2) || (!(stat & 4) && !(addr & 1) && kind == 1);
+    uint32_t kind = GetBitField(stat, qxGPCMStat::PATTERN_KIND_HIGH, qxGPCMStat::PATTERN_KIND_LOW);
+    return ((addr & 1) && kind == 2) ||
+           (!TestBit(stat, qxGPCMStat::ADDRESS_PHASE) && !(addr & 1) && kind == 1);
 }
 
 bool qxGPCMBusDecoder::ParseBitPattern(const CString& pattern, uint32_t& careMask, uint32_t& value)
@@ -372,8 +358,8 @@ bool qxGPCMBusDecoder::ParseBitPattern(const CString& pattern, uint32_t& careMas
     return true;
 }
 
-bool qxGPCMBusDecoder::FindStatePattern(const int32_t& start, const int32_t& stride, const uint32_t& count,
-                                        const CString& pattern, int32_t& foundOffset, qxGPCMBusSample& found)
+bool qxGPCMBusDecoder::FindStatePattern(int32_t start, int32_t stride, uint32_t count, const CString& pattern,
+                                        int32_t& foundOffset, qxGPCMBusSample& found)
 {
     uint32_t careMask = 0;
     uint32_t value = 0;
@@ -386,9 +372,9 @@ bool qxGPCMBusDecoder::FindStatePattern(const int32_t& start, const int32_t& str
         if (offset < INT32_MIN || offset > INT32_MAX)
             break;
         qxGPCMBusSample sample;
-        if (!ReadSample(sample, static_cast<int32_t>(offset)))
+        if (!m_body->reader.ReadSample(sample, static_cast<int32_t>(offset)))
             return false;
-        if (!TestBit(sample[qxGPCMBusSample::STAT], 8) || IsPatternCandidate(sample))
+        if (!TestBit(sample[qxGPCMBusSample::STAT], qxGPCMStat::PATTERN_STATE) || IsPatternCandidate(sample))
             continue;
         if (!pattern.IsEmpty() && (sample[qxGPCMBusSample::DATA] & careMask) != value)
             continue;

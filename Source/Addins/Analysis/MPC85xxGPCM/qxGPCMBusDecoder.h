@@ -2,19 +2,18 @@
 // opcodes assembled from the beats of earlier states.
 #pragma once
 
-#include <qxStateOffsetMap.h>
+#include <qxBusDecoderToolkit.h>
+#include <qxBusSample.h>
 
 #include <platform/cstring.h>
-
-#include <memory>
-#include <span>
 
 class CLocalBusInverseAssembler;
 class qxGPCMLabelSet;
 class qxGPCMProperties;
+class qxGPCMBusDecoderImpl;
 
 // ADDR, DATA, STAT of one state; the mnemonic decoder decodes DATA.
-struct qxGPCMBusSample
+struct qxGPCMBusWords
 {
     enum Word
     {
@@ -23,12 +22,8 @@ struct qxGPCMBusSample
         STAT,
         COUNT
     };
-    uint32_t words[COUNT] = {};
-
-    uint32_t& operator[](Word w) { return words[w]; }
-    const uint32_t& operator[](Word w) const { return words[w]; }
-    std::span<const uint32_t> Span() const { return words; }
 };
+using qxGPCMBusSample = qxBusSample<qxGPCMBusWords>;
 
 // STAT, as the decoder reads it.
 namespace qxGPCMStat
@@ -36,46 +31,63 @@ namespace qxGPCMStat
 constexpr int8_t WRITE_NOT_READ = 0;           // 0: a read
 constexpr int8_t NOT_EXTERNAL_TERMINATION = 1; // 0: terminated externally
 constexpr int8_t ADDRESS_PHASE = 2;
-constexpr int8_t WRITE_LANES_HIGH = 6, WRITE_LANES_LOW = 3; // not all 1: a write
-constexpr int8_t CHIP_SELECT_HIGH = 14, CHIP_SELECT_LOW = 7;
-constexpr int8_t DATA_A = 15, DATA_B = 19; // both 1: a data access
+constexpr int8_t WRITE_LANES_HIGH = 6, WRITE_LANES_LOW = 3;   // not all 1: a write
+constexpr int8_t PATTERN_KIND_HIGH = 5, PATTERN_KIND_LOW = 4; // what FindStatePattern passes over
+constexpr int8_t CHIP_SELECT_HIGH = 14, CHIP_SELECT_LOW = 7;  // CS0# to CS7#, active low
+constexpr int8_t PATTERN_STATE = 8;                           // the states FindStatePattern looks at
+constexpr int8_t DATA_A = 15, DATA_B = 19;                    // both 1: a data access
 constexpr int8_t TRANSFER = 20;
 } // namespace qxGPCMStat
 
-class qxGPCMBusDecoderImpl;
+// What Decode made of a local-bus state: the record that its text and its Software Address are
+// made from.
+struct qxGPCMBusCycle
+{
+    // What the state is besides a transfer of its own.
+    enum Phase : uint8_t
+    {
+        NO_PHASE,
+        IDLE,
+        WAIT,
+        EXTERNAL_TERMINATION,
+        TERMINATION_WAIT, // multiplexed: an externally terminated access waits, without a text
+        ADDRESS_ONLY,
+    };
+    // What the transfer moved, by the state's marks.
+    enum Access : uint8_t
+    {
+        NO_ACCESS, // no transfer, a completed opcode, or one that moved nothing
+        WRITE,
+        DATA_READ,
+        INSTRUCTION_EXTENSION, // a narrow beat that completes no opcode
+    };
+    Phase phase = NO_PHASE;
+    Access access = NO_ACCESS;
+    bool searchLimitReached = false; // the address phase or an opcode's earlier beats not found
+    bool addressKnown = false;       // a transfer whose address was found
+    uint32_t address = 0;
+    DWORD width = 0; // of the addressed device: 0 8 bits, 1 16 bits, else 32
+};
 
-class qxGPCMBusDecoder
+// Decode answers false when the state's own labels could not be read: nothing was decoded.
+class qxGPCMBusDecoder : public qxBusDecoder<qxGPCMBusDecoderImpl, qxGPCMBusCycle, bool, qxGPCMBusSample,
+                                             CLocalBusInverseAssembler, qxGPCMLabelSet, qxGPCMProperties>
 {
 public:
-    qxGPCMBusDecoder(CLocalBusInverseAssembler* addIn, qxGPCMLabelSet* labelSet, qxGPCMProperties* settings);
-    ~qxGPCMBusDecoder();
-    qxGPCMBusDecoder(const qxGPCMBusDecoder&) = delete;
-    qxGPCMBusDecoder& operator=(const qxGPCMBusDecoder&) = delete;
+    using qxBusDecoder::qxBusDecoder;
 
-    void ClearCache();
-    // False when the state's own labels could not be read: nothing was decoded.
-    bool Decode(qxGPCMBusSample& sample);
-    bool ReadSample(qxGPCMBusSample& sample, const int32_t& stateOffset);
-    bool SearchAddressPhase(const uint32_t& lowAddressBits);
-    bool AssembleOpcode(const DWORD& widthCode, qxGPCMBusSample& sample);
-    void FormatValue(const DWORD& widthCode, const qxGPCMBusSample& sample);
-    uint32_t GetChipSelect(const uint32_t& stat) const;
-    void ClassifyAccess(const uint32_t& stat);
-    bool GetCachedValue(uint32_t& value, const DWORD& label, const int32_t& stateOffset);
-    void SetCachedValue(const uint32_t& value, const DWORD& label, const int32_t& stateOffset);
-    bool ReadLabelValue(uint32_t& value, const DWORD& label, const int32_t& stateOffset);
+    // The address of the access under way is kept from state to state; a new setup starts over.
+    void ResetBusAddress();
 
-    // Finds, from start in steps of stride over count states, the first state whose STAT bit 8 is
-    // set, that IsPatternCandidate rejects and (with a pattern) whose DATA matches it.
-    bool FindStatePattern(const int32_t& start, const int32_t& stride, const uint32_t& count,
-                          const CString& pattern, int32_t& foundOffset, qxGPCMBusSample& found);
+    // Finds, from start in steps of stride over count states, the first state whose STAT has
+    // PATTERN_STATE set, that IsPatternCandidate rejects and (with a pattern) whose DATA matches it.
+    bool FindStatePattern(int32_t start, int32_t stride, uint32_t count, const CString& pattern,
+                          int32_t& foundOffset, qxGPCMBusSample& found);
     static bool IsPatternCandidate(const qxGPCMBusSample& sample);
     // '0', '1' and 'X' or 'x', most significant first, at most 32.
     static bool ParseBitPattern(const CString& pattern, uint32_t& careMask, uint32_t& value);
-
-    // The address of the access under way, kept from state to state.
-    uint32_t CurrentBusAddress = 0;
-
-private:
-    std::unique_ptr<qxGPCMBusDecoderImpl> m_impl;
 };
+
+// Instantiated in the decoder's source, where its body is complete.
+extern template class qxBusDecoder<qxGPCMBusDecoderImpl, qxGPCMBusCycle, bool, qxGPCMBusSample,
+                                   CLocalBusInverseAssembler, qxGPCMLabelSet, qxGPCMProperties>;

@@ -2,39 +2,41 @@
 // Cycle Type bits. The ADDR label's width tells whether the address is multiplexed.
 #pragma once
 
-#include <qxAnalysisLabelTable.h>
+#include "qxGPCMBusDecoder.h"
 
-#include <memory>
+#include <qxAnalysisLabelTable.h>
+#include <qxBusCycleType.h>
+#include <qxBusDecoderToolkit.h>
 
 class CLocalBusInverseAssembler;
 
+// The local bus's Cycle Type bits, by their older names.
 enum : int8_t
 {
-    GPCM_CYCLE_DECODED = 0,
-    GPCM_CYCLE_DATA = 1,
-    GPCM_CYCLE_READ = 2,
-    GPCM_CYCLE_WRITE = 3,
-    GPCM_CYCLE_INSTRUCTION = 4,
-    GPCM_CYCLE_INSTRUCTION_EXTENSION = 5,
-    GPCM_CYCLE_IDLE = 6,
-    GPCM_CYCLE_LOAD_STORE = 7,
-    GPCM_CYCLE_CALL_RETURN = 8,
-    GPCM_CYCLE_ADDRESS_ONLY = 9,
-    GPCM_CYCLE_BRANCH = 10,
-    GPCM_CYCLE_OTHER = 11,
-    GPCM_CYCLE_WAIT = 15,
+    GPCM_CYCLE_DECODED = CYCLE_DECODED,
+    GPCM_CYCLE_DATA = CYCLE_DATA,
+    GPCM_CYCLE_READ = CYCLE_READ,
+    GPCM_CYCLE_WRITE = CYCLE_WRITE,
+    GPCM_CYCLE_INSTRUCTION = CYCLE_INSTRUCTION,
+    GPCM_CYCLE_INSTRUCTION_EXTENSION = CYCLE_INSTRUCTION_EXTENSION,
+    GPCM_CYCLE_IDLE = CYCLE_IDLE,
+    GPCM_CYCLE_LOAD_STORE = CYCLE_LOAD_STORE,
+    GPCM_CYCLE_CALL_RETURN = CYCLE_CALL_RETURN,
+    GPCM_CYCLE_ADDRESS_ONLY = CYCLE_ADDRESS_ONLY,
+    GPCM_CYCLE_BRANCH = CYCLE_BRANCH,
+    GPCM_CYCLE_OTHER = CYCLE_OTHER,
+    GPCM_CYCLE_WAIT = CYCLE_WAIT,
 };
 
-class qxGPCMLabelSetImpl;
-
-class qxGPCMLabelSet
+class qxGPCMLabelSet : public qxAnalysisLabelSet
 {
 public:
-    explicit qxGPCMLabelSet(CLocalBusInverseAssembler* addIn);
-    ~qxGPCMLabelSet();
-    qxGPCMLabelSet(const qxGPCMLabelSet&) = delete;
-    qxGPCMLabelSet& operator=(const qxGPCMLabelSet&) = delete;
+    // The three captured labels in the order a sample is read, all cached.
+    static const qxSampleLabel kSampleLabels[qxGPCMBusSample::COUNT];
 
+    explicit qxGPCMLabelSet(CLocalBusInverseAssembler* addIn);
+
+    // Also learn MuxMode from the ADDR label's width, and keep it with the handles.
     bool Attach();
     bool SaveHandles();
     bool RestoreHandles();
@@ -46,39 +48,20 @@ public:
     DWORD GetMnemonicLabel() const;
     DWORD GetCycleTypeLabel() const;
 
-    void ResetCache();
-    bool TestCycleTypeBit(const int32_t& stateOffset, const int8_t& bit);
-    bool SetCycleTypeBit(const int32_t& stateOffset, const int8_t& bit);
-    bool GetCachedCycleType(uint32_t& value, const int32_t& stateOffset);
-    bool SetCachedCycleType(const uint32_t& value, const int32_t& stateOffset);
-
-#define QX_GPCM_BIT(Name, bit)                                                                               \
-    bool Is##Name(const int32_t& s)                                                                          \
-    {                                                                                                        \
-        return TestCycleTypeBit(s, bit);                                                                     \
-    }                                                                                                        \
-    bool Set##Name(const int32_t& s)                                                                         \
-    {                                                                                                        \
-        return SetCycleTypeBit(s, bit);                                                                      \
-    }
-    QX_GPCM_BIT(Decoded, GPCM_CYCLE_DECODED)
-    QX_GPCM_BIT(Data, GPCM_CYCLE_DATA)
-    QX_GPCM_BIT(Read, GPCM_CYCLE_READ)
-    QX_GPCM_BIT(Write, GPCM_CYCLE_WRITE)
-    QX_GPCM_BIT(Instruction, GPCM_CYCLE_INSTRUCTION)
-    QX_GPCM_BIT(InstructionExtension, GPCM_CYCLE_INSTRUCTION_EXTENSION)
-    QX_GPCM_BIT(Idle, GPCM_CYCLE_IDLE)
-    QX_GPCM_BIT(InstructionLoadStore, GPCM_CYCLE_LOAD_STORE)
-    QX_GPCM_BIT(InstructionCallReturn, GPCM_CYCLE_CALL_RETURN)
-    QX_GPCM_BIT(AddressOnly, GPCM_CYCLE_ADDRESS_ONLY)
-    QX_GPCM_BIT(InstructionBranch, GPCM_CYCLE_BRANCH)
-    QX_GPCM_BIT(InstructionOther, GPCM_CYCLE_OTHER)
-    QX_GPCM_BIT(Wait, GPCM_CYCLE_WAIT)
-#undef QX_GPCM_BIT
+    QX_CYCLE_TYPE_BIT(Decoded, CYCLE_DECODED)
+    QX_CYCLE_TYPE_BIT(Data, CYCLE_DATA)
+    QX_CYCLE_TYPE_BIT(Read, CYCLE_READ)
+    QX_CYCLE_TYPE_BIT(Write, CYCLE_WRITE)
+    QX_CYCLE_TYPE_BIT(Instruction, CYCLE_INSTRUCTION)
+    QX_CYCLE_TYPE_BIT(InstructionExtension, CYCLE_INSTRUCTION_EXTENSION)
+    QX_CYCLE_TYPE_BIT(Idle, CYCLE_IDLE)
+    QX_CYCLE_TYPE_BIT(InstructionLoadStore, CYCLE_LOAD_STORE)
+    QX_CYCLE_TYPE_BIT(InstructionCallReturn, CYCLE_CALL_RETURN)
+    QX_CYCLE_TYPE_BIT(AddressOnly, CYCLE_ADDRESS_ONLY)
+    QX_CYCLE_TYPE_BIT(InstructionBranch, CYCLE_BRANCH)
+    QX_CYCLE_TYPE_BIT(InstructionOther, CYCLE_OTHER)
+    QX_CYCLE_TYPE_BIT(Wait, CYCLE_WAIT)
 
     // Set by Attach (5 ADDR channels) or RestoreHandles: the address is multiplexed on the bus.
     bool MuxMode = false;
-
-private:
-    std::unique_ptr<qxGPCMLabelSetImpl> m_impl;
 };

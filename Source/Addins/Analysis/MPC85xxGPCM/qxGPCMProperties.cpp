@@ -1,6 +1,5 @@
 #include "qxGPCMProperties.h"
 
-#include <qxAnalysisNamedValues.h>
 #include <qxAnalysisSettingsSections.h>
 
 namespace
@@ -8,13 +7,6 @@ namespace
 bool ValidChipSelect(int8_t cs)
 {
     return cs >= 0 && cs < GPCM_CHIP_SELECTS;
-}
-
-CString Key(const WCHAR* name, int cs)
-{
-    CString key;
-    key.Format(u"%s%d", name, cs);
-    return key;
 }
 } // namespace
 
@@ -38,7 +30,7 @@ bool qxGPCMProperties::SetDefaults()
     return true;
 }
 
-bool qxGPCMProperties::SetBankEnabled(const int8_t& cs, bool on)
+bool qxGPCMProperties::SetBankEnabled(int8_t cs, bool on)
 {
     if (!ValidChipSelect(cs))
         return false;
@@ -46,12 +38,12 @@ bool qxGPCMProperties::SetBankEnabled(const int8_t& cs, bool on)
     return true;
 }
 
-bool qxGPCMProperties::GetBankEnabled(const int8_t& cs) const
+bool qxGPCMProperties::GetBankEnabled(int8_t cs) const
 {
     return ValidChipSelect(cs) && m_bankEnabled[cs];
 }
 
-bool qxGPCMProperties::SetMemWidth(const int8_t& cs, DWORD code)
+bool qxGPCMProperties::SetMemWidth(int8_t cs, DWORD code)
 {
     if (!ValidChipSelect(cs))
         return false;
@@ -59,129 +51,73 @@ bool qxGPCMProperties::SetMemWidth(const int8_t& cs, DWORD code)
     return true;
 }
 
-DWORD qxGPCMProperties::GetMemWidth(const int8_t& cs) const
+DWORD qxGPCMProperties::GetMemWidth(int8_t cs) const
 {
     return ValidChipSelect(cs) ? m_memWidth[cs] : GPCM_WIDTH_32;
 }
 
+const qxSettingsTable<qxGPCMProperties>& qxGPCMProperties::Table()
+{
+    using S = qxGPCMProperties;
+    using N = qxNamedForm;
+    using F = qxXmlForm;
+    using R = qxRepeat;
+    static constexpr qxSetting<S> kMemoryMap[] = {
+        {{u"GPCMChipSelectEnable", N::Bool, N::Bool, 9},
+         {u"ChipSelect", u"BankEnabled", F::On},
+         R::ChipSelect,
+         qxField<S, &S::m_bankEnabled>()},
+        {{u"GPCMMemoryWidth", N::A, N::A, 9},
+         {u"ChipSelect", u"MemWidth", F::List, &kGPCMMemoryWidths},
+         R::ChipSelect,
+         qxField<S, &S::m_memWidth>()},
+    };
+    // The keys are as they were first saved, "AGPCM" for "Addr" and all.
+    static constexpr auto kDecodingOptions = DecodingRows<S>({
+        .cache = {u"GPCMCacheModeEnable", N::Bool, N::Bool, 7},
+        .trackingAddress = {u"GPCMTrackingAGPCMess", N::A, N::A, 5},
+        .backState = {u"GPCMBackState", N::A, N::A, 6},
+        .dataBusConnected = {u"GPCMDateMemEnable", N::Bool, N::Bool, 4},
+        .simplifiedMnemonics = {u"GPCMSimpleMnem", N::B, N::A, 1},
+        .exceptionDecoding = {u"GPCMExceptionEnable", N::Bool, N::Bool, 8},
+        .prefix = {u"GPCMExceptionAGPCM", N::B, N::A, 2},
+        .endianMode = {u"GPCMEndianMode", N::B, N::B, 3},
+    });
+    static constexpr qxSettingsSection<S> kSections[] = {
+        {u"MemoryMap", kMemoryMap},
+        {u"DecodingOptions", kDecodingOptions},
+        {u"OpcodeSource",
+         {},
+         qxSettingsSections::WriteOpcodeSource<S>,
+         qxSettingsSections::ParseOpcodeSource<S>},
+    };
+    // A restore without a key takes 0: chip selects disabled and 8 bits wide, BackState 0.
+    static constexpr qxSettingsTable<S> kTable{
+        .sections = kSections, .chipSelects = GPCM_CHIP_SELECTS, .badNumberEndsSection = true};
+    static_assert(qxSettingsTableIsSound(kTable));
+    return kTable;
+}
+
 bool qxGPCMProperties::SaveSetup()
 {
-    CqxAnalysisAddInBase2& a = *m_addIn;
-    a.SetNamedValue32(u"GPCMSimpleMnem", uint32_t(m_simplifiedMnemonics));
-    a.SetNamedValue32(u"GPCMExceptionAGPCM", uint32_t(m_prefix));
-    a.SetNamedValue32(u"GPCMEndianMode", uint32_t(m_endianMode));
-    a.SetNamedBool(u"GPCMDateMemEnable", m_dataBusConnected);
-    a.SetNamedValue32(u"GPCMTrackingAGPCMess", static_cast<int32_t>(m_trackingAddress));
-    a.SetNamedValue32(u"GPCMBackState", static_cast<int32_t>(m_backState));
-    a.SetNamedBool(u"GPCMCacheModeEnable", m_cache);
-    a.SetNamedBool(u"GPCMExceptionEnable", m_prefixEnabled);
-    for (int cs = 0; cs < GPCM_CHIP_SELECTS; ++cs)
-    {
-        a.SetNamedBool(Key(u"GPCMChipSelectEnable", cs), m_bankEnabled[cs]);
-        a.SetNamedValue32(Key(u"GPCMMemoryWidth", cs), static_cast<int32_t>(m_memWidth[cs]));
-    }
+    qxSaveSettings(*m_addIn, *this, Table());
     m_opcodeSource.SaveSettings();
     return true;
 }
 
 bool qxGPCMProperties::RestoreSetup()
 {
-    CqxAnalysisAddInBase2& a = *m_addIn;
-    // A key the host does not have restores as 0 (false).
-    auto u32a = [&](const CString& key) { return qxReadNamedU32(a, key, 0); };
-    auto u32b = [&](const CString& key) { return qxReadNamedInt(a, key, 0); };
-    auto flag = [&](const CString& key) { return qxReadNamedBool(a, key, false); };
-    m_simplifiedMnemonics = u32a(u"GPCMSimpleMnem");
-    m_prefix = u32a(u"GPCMExceptionAGPCM");
-    m_endianMode = u32b(u"GPCMEndianMode");
-    m_dataBusConnected = flag(u"GPCMDateMemEnable");
-    m_trackingAddress = u32a(u"GPCMTrackingAGPCMess");
-    m_backState = u32a(u"GPCMBackState");
-    m_cache = flag(u"GPCMCacheModeEnable");
-    m_prefixEnabled = flag(u"GPCMExceptionEnable");
-    for (int cs = 0; cs < GPCM_CHIP_SELECTS; ++cs)
-    {
-        m_bankEnabled[cs] = flag(Key(u"GPCMChipSelectEnable", cs));
-        m_memWidth[cs] = u32a(Key(u"GPCMMemoryWidth", cs));
-    }
+    qxRestoreSettings(*m_addIn, *this, Table());
     m_opcodeSource.RestoreSettings();
     return true;
 }
 
-// ---------------------------------------------------------------- XML sections
-
-bool qxGPCMProperties::WriteMemoryMap(qxXmlDocumentHandle& document)
-{
-    document.AddElement(u"MemoryMap", nullptr);
-    for (int cs = 0; cs < GPCM_CHIP_SELECTS; ++cs)
-    {
-        CString number;
-        number.Format(u"%1d", cs);
-        document.AddChildElement(u"ChipSelect", nullptr);
-        document.SetChildAttribute(u"Number", number);
-        document.SetChildAttribute(u"BankEnabled", qxSettingsSections::OnOff(m_bankEnabled[cs]));
-        document.SetChildAttribute(u"MemWidth", m_memWidth[cs] == GPCM_WIDTH_8    ? u"8"
-                                                : m_memWidth[cs] == GPCM_WIDTH_16 ? u"16"
-                                                                                  : u"32");
-    }
-    return true;
-}
-
-bool qxGPCMProperties::WriteDecodingOptions(qxXmlDocumentHandle& document)
-{
-    return qxSettingsSections::WriteDecodingOptions(*this, document);
-}
-
-bool qxGPCMProperties::WriteOpcodeSource(qxXmlDocumentHandle& document)
-{
-    return qxSettingsSections::WriteOpcodeSource(*this, document);
-}
-
 bool qxGPCMProperties::WriteAllSetup(qxXmlDocumentHandle& document)
 {
-    bool ok = WriteMemoryMap(document);
-    ok = WriteDecodingOptions(document) && ok;
-    ok = WriteOpcodeSource(document) && ok;
-    return ok;
-}
-
-bool qxGPCMProperties::ParseMemoryMap(qxXmlDocumentHandle& document)
-{
-    while (document.FindChildElement(u"ChipSelect"))
-    {
-        document.EnterElement();
-        int32_t cs = 0;
-        // A bad chip select ends the section where it stands, inside this ChipSelect.
-        if (!qxSettingsSections::ReadDecimal(document, u"Number", cs) || cs < 0 || cs >= GPCM_CHIP_SELECTS)
-            return false;
-        CString text;
-        if (document.GetAttribute(u"BankEnabled", text))
-            m_bankEnabled[cs] = text == u"On";
-        int32_t width = 0;
-        if (qxSettingsSections::ReadDecimal(document, u"MemWidth", width) &&
-            (width == 8 || width == 16 || width == 32))
-            m_memWidth[cs] = width == 8 ? GPCM_WIDTH_8 : (width == 16 ? GPCM_WIDTH_16 : GPCM_WIDTH_32);
-        document.LeaveElement();
-    }
-    return true;
-}
-
-bool qxGPCMProperties::ParseDecodingOptions(qxXmlDocumentHandle& document)
-{
-    return qxSettingsSections::ParseDecodingOptions(*this, document);
-}
-
-bool qxGPCMProperties::ParseOpcodeSource(qxXmlDocumentHandle& document)
-{
-    return qxSettingsSections::ParseOpcodeSource(*this, document);
+    return qxSettingsSections::WriteAll(*this, document);
 }
 
 bool qxGPCMProperties::ParseProperties(qxXmlDocumentHandle& document)
 {
-    static const qxSettingsSections::Reader<qxGPCMProperties> kReaders[] = {
-        {u"MemoryMap", &qxGPCMProperties::ParseMemoryMap},
-        {u"DecodingOptions", &qxGPCMProperties::ParseDecodingOptions},
-        {u"OpcodeSource", &qxGPCMProperties::ParseOpcodeSource},
-    };
-    return qxSettingsSections::ParseSections(*this, document, kReaders);
+    return qxSettingsSections::ReadAll(*this, document);
 }

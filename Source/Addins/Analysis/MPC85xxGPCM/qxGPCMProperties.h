@@ -4,17 +4,17 @@
 
 #include <qxAnalysisDecodingSettings.h>
 
-class qxXmlDocumentHandle;
-
 constexpr int GPCM_CHIP_SELECTS = 8;
 
-// Device width codes.
+// Device width codes, and their names.
 enum : DWORD
 {
     GPCM_WIDTH_8 = 0,
     GPCM_WIDTH_16 = 1,
     GPCM_WIDTH_32 = 2,
 };
+inline constexpr const WCHAR* kGPCMMemoryWidthNames[] = {u"8", u"16", u"32"};
+inline constexpr qxValueList kGPCMMemoryWidths{.names = kGPCMMemoryWidthNames, .numbers = true};
 
 class qxGPCMProperties : public qxAnalysisDecodingSettings
 {
@@ -27,22 +27,21 @@ public:
     bool SetDefaults();
 
     // Chip selects outside 0..7 are refused (set) or read as disabled and 32 bits wide.
-    bool SetBankEnabled(const int8_t& cs, bool on);
-    bool GetBankEnabled(const int8_t& cs) const;
-    bool SetMemWidth(const int8_t& cs, DWORD code);
-    DWORD GetMemWidth(const int8_t& cs) const;
+    bool SetBankEnabled(int8_t cs, bool on);
+    bool GetBankEnabled(int8_t cs) const;
+    bool SetMemWidth(int8_t cs, DWORD code);
+    DWORD GetMemWidth(int8_t cs) const;
 
+    // Host named values, then the opcode source's.
     bool SaveSetup();
     bool RestoreSetup();
 
-    bool WriteMemoryMap(qxXmlDocumentHandle& document);
-    bool WriteDecodingOptions(qxXmlDocumentHandle& document);
-    bool WriteOpcodeSource(qxXmlDocumentHandle& document);
+    // The XML sections, appended after the document's current element, and a whole document read.
     bool WriteAllSetup(qxXmlDocumentHandle& document);
-    bool ParseMemoryMap(qxXmlDocumentHandle& document);
-    bool ParseDecodingOptions(qxXmlDocumentHandle& document);
-    bool ParseOpcodeSource(qxXmlDocumentHandle& document);
     bool ParseProperties(qxXmlDocumentHandle& document);
+
+    // Every setting's named value and XML attribute.
+    static const qxSettingsTable<qxGPCMProperties>& Table();
 
 private:
     DWORD m_memWidth[GPCM_CHIP_SELECTS] = {};

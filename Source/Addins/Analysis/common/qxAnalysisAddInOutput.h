@@ -11,14 +11,12 @@
 template <typename Derived> class qxAnalysisAddInOutput : public qxAnalysisMnemonicClient
 {
 public:
-    void SetOutputLength(const int32_t& mode, const int32_t& n) override
-    {
-        qxSetOutputLength(Line(), mode, n);
-    }
-    void AppendOutput(const WCHAR* text, const int32_t& length) override { Line().Append(text, length); }
+    CString& OutputLine() override { return Line(); }
+    void SetOutputLength(int32_t mode, int32_t n) { qxSetOutputLength(Line(), mode, n); }
+    void AppendOutput(const WCHAR* text, int32_t length) { Line().Append(text, length); }
     void AppendOutput(std::u16string_view text) { Line().Append(text.data(), static_cast<int>(text.size())); }
-    void AppendOutputDecimal(const uint32_t& value) override { qxAppendOutputDecimal(Line(), value); }
-    void AppendOutputHex(const uint32_t& value) override { qxAppendOutputHex(Line(), value); }
+    void AppendOutputDecimal(uint32_t value) { qxAppendOutputDecimal(Line(), value); }
+    void AppendOutputHex(uint32_t value) { qxAppendOutputHex(Line(), value); }
     // Hexadecimal digits with leading zeros after a prefix, without a formatting call.
     void AppendOutputDigits(std::u16string_view prefix, uint32_t value, int digits)
     {
@@ -28,11 +26,11 @@ public:
             line.AppendChar(u"0123456789abcdef"[(value >> (d * 4)) & 0xF]);
     }
 
-    void SetInstructionBranch(const int32_t& s) override { Labels().SetInstructionBranch(s); }
-    void SetInstructionCallReturn(const int32_t& s) override { Labels().SetInstructionCallReturn(s); }
-    void SetInstructionLoadStore(const int32_t& s) override { Labels().SetInstructionLoadStore(s); }
-    void SetInstructionOther(const int32_t& s) override { Labels().SetInstructionOther(s); }
-    void SetDecoded(const int32_t& s) override { Labels().SetDecoded(s); }
+    void SetInstructionBranch(int32_t s) override { Labels().SetInstructionBranch(s); }
+    void SetInstructionCallReturn(int32_t s) override { Labels().SetInstructionCallReturn(s); }
+    void SetInstructionLoadStore(int32_t s) override { Labels().SetInstructionLoadStore(s); }
+    void SetInstructionOther(int32_t s) override { Labels().SetInstructionOther(s); }
+    void SetDecoded(int32_t s) override { Labels().SetDecoded(s); }
     // Form (a): through the host's second interface when it offers it.
     bool ReadSoftwareAddress(uint32_t& value) override
     {

@@ -3,8 +3,21 @@
 #pragma once
 
 #include "qxAnalysisAddInBase.h"
+#include "qxAnalysisSettingsTable.h"
 
 #include <qxAnalysisOpcodeSource.h>
+
+#include <array>
+
+inline constexpr const WCHAR* kEndianModeNames[] = {u"BigEndian", u"LittleEndian"};
+// Any text but "BigEndian" reads as little endian.
+inline constexpr qxValueList kEndianModes{.names = kEndianModeNames, .otherReads = true};
+
+struct qxDecodingNamedValues
+{
+    qxNamedValue cache, trackingAddress, backState, dataBusConnected, simplifiedMnemonics, exceptionDecoding,
+        prefix, endianMode;
+};
 
 class qxAnalysisDecodingSettings
 {
@@ -68,6 +81,46 @@ public:
 
 protected:
     ~qxAnalysisDecodingSettings() = default;
+
+    // The "DecodingOptions" section of S's table: the same elements and attributes in both
+    // add-ins, each setting under the named value that the add-in gives it.
+    template <typename S>
+    static constexpr std::array<qxSetting<S>, 8> DecodingRows(const qxDecodingNamedValues& named)
+    {
+        using F = qxXmlForm;
+        using D = qxAnalysisDecodingSettings;
+        constexpr auto once = qxRepeat::Once;
+        return {{
+            // Tracking mode and its address are applied together, and only with an "On" or "Off".
+            {named.cache,
+             {u"ExternalBus", u"Cache", F::OnOff, nullptr, qxXmlRead::WithNext},
+             once,
+             qxField<S, &D::m_cache>()},
+            {named.trackingAddress,
+             {u"ExternalBus", u"TrackingAddress", F::Radix},
+             once,
+             qxField<S, &D::m_trackingAddress>()},
+            {named.backState, {u"ExternalBus", u"BackState", F::Radix}, once, qxField<S, &D::m_backState>()},
+            {named.dataBusConnected,
+             {u"ExternalBus", u"DataBusConnected", F::Flag, nullptr, qxXmlRead::Never},
+             once,
+             qxField<S, &D::m_dataBusConnected>()},
+            {named.simplifiedMnemonics,
+             {u"SimplifiedMnemonics", nullptr, F::Groups},
+             once,
+             qxField<S, &D::m_simplifiedMnemonics>()},
+            {named.exceptionDecoding,
+             {u"ExceptionDecoding", u"Prefix_Enb", F::OnOff, nullptr, qxXmlRead::WithNext},
+             once,
+             qxField<S, &D::m_prefixEnabled>()},
+            {named.prefix, {u"ExceptionDecoding", u"Prefix", F::Radix}, once, qxField<S, &D::m_prefix>()},
+            {named.endianMode,
+             {u"EndianMode", u"Endian", F::List, &kEndianModes},
+             once,
+             qxField<S, &D::m_endianMode>()},
+        }};
+    }
+
     void SetDecodingDefaults(DWORD prefix)
     {
         m_endianMode = 0;

@@ -70,7 +70,7 @@ void qxReleaseLabelHandles(CqxAnalysisAddInBase& addIn, std::span<const qxLabelS
         addIn.ReleaseLabel(handles[i]);
 }
 
-bool qxCycleTypeCache::Read(const int32_t& stateOffset, uint32_t& value)
+bool qxCycleTypeCache::Read(int32_t stateOffset, uint32_t& value)
 {
     if (const uint32_t* cached = m_entries.Find(stateOffset))
     {
@@ -85,13 +85,13 @@ bool qxCycleTypeCache::Read(const int32_t& stateOffset, uint32_t& value)
     return true;
 }
 
-bool qxCycleTypeCache::TestBit(const int32_t& stateOffset, const int8_t& bit)
+bool qxCycleTypeCache::TestBit(int32_t stateOffset, int8_t bit)
 {
     uint32_t value = 0;
     return Read(stateOffset, value) && ((value >> (bit & 31)) & 1) != 0;
 }
 
-bool qxCycleTypeCache::SetBit(const int32_t& stateOffset, const int8_t& bit)
+bool qxCycleTypeCache::SetBit(int32_t stateOffset, int8_t bit)
 {
     uint32_t value = 0;
     if (!Read(stateOffset, value))
@@ -103,11 +103,55 @@ bool qxCycleTypeCache::SetBit(const int32_t& stateOffset, const int8_t& bit)
     return true;
 }
 
-bool qxCycleTypeCache::GetCached(uint32_t& value, const int32_t& stateOffset) const
+bool qxCycleTypeCache::GetCached(uint32_t& value, int32_t stateOffset) const
 {
     const uint32_t* cached = m_entries.Find(stateOffset);
     if (!cached)
         return false;
     value = *cached;
+    return true;
+}
+
+qxAnalysisLabelSet::qxAnalysisLabelSet(CqxAnalysisAddInBase& addIn, std::span<const qxLabelSpec> table,
+                                       size_t cycleTypeLabel)
+    : m_addIn(addIn), m_table(table), m_cycleTypeLabel(cycleTypeLabel), m_handles(table.size()),
+      m_cycleType(addIn)
+{
+}
+
+qxAnalysisLabelSet::~qxAnalysisLabelSet()
+{
+    qxReleaseLabelHandles(m_addIn, m_table, m_handles.data());
+    m_cycleType.Reset();
+}
+
+bool qxAnalysisLabelSet::Attach(DWORD* channelCounts)
+{
+    bool ok = qxAttachLabels(m_addIn, m_table, m_handles.data(), channelCounts);
+    m_cycleType.SetLabel(m_handles[m_cycleTypeLabel]);
+    return ok;
+}
+
+bool qxAnalysisLabelSet::SaveHandles()
+{
+    qxSaveLabelHandles(m_addIn, m_table, m_handles.data());
+    return true;
+}
+
+bool qxAnalysisLabelSet::RestoreHandles()
+{
+    bool ok = qxRestoreLabelHandles(m_addIn, m_table, m_handles.data());
+    m_cycleType.SetLabel(m_handles[m_cycleTypeLabel]);
+    return ok;
+}
+
+bool qxAnalysisLabelSet::GetCachedCycleType(uint32_t& value, int32_t stateOffset)
+{
+    return m_cycleType.GetCached(value, stateOffset);
+}
+
+bool qxAnalysisLabelSet::SetCachedCycleType(uint32_t value, int32_t stateOffset)
+{
+    m_cycleType.SetCached(value, stateOffset);
     return true;
 }

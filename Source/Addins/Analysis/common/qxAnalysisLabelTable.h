@@ -7,6 +7,7 @@
 #include "qxStateOffsetMap.h"
 
 #include <span>
+#include <vector>
 
 struct qxLabelSpec
 {
@@ -21,6 +22,20 @@ struct qxLabelSpec
     const WCHAR* channelMessage; // attached with a channel count not accepted
     const WCHAR* handleKey;      // named value of the handle
 };
+
+// The output labels both add-ins create alike: the beat's address and the mnemonic text.
+inline constexpr qxLabelSpec kSoftwareAddressLabel = {
+    u"Software Address",   false, {}, 2, 7, u"Could not create 'Software Address' label", nullptr,
+    u"SoftAddrLabelHandle"};
+inline constexpr qxLabelSpec kMnemonicLabel = {
+    u"Motorola Power QUICC III Inverse Assembly",
+    false,
+    {},
+    5,
+    6,
+    u"Could not create 'Motorola Power QUICC III Inverse Assembly' label",
+    nullptr,
+    u"MnemLabelHandle"};
 
 // Attaches and creates the labels in table order; the first failure is reported (kind 1) and ends
 // it with false, the handles obtained so far kept. channelCounts (optional) receives the counts.
@@ -44,15 +59,52 @@ public:
 
     void SetLabel(DWORD label) { m_label = label; }
     void Reset() { m_entries.Clear(); }
-    bool TestBit(const int32_t& stateOffset, const int8_t& bit);
-    bool SetBit(const int32_t& stateOffset, const int8_t& bit);
-    bool GetCached(uint32_t& value, const int32_t& stateOffset) const;
-    void SetCached(const uint32_t& value, const int32_t& stateOffset) { m_entries[stateOffset] = value; }
+    bool TestBit(int32_t stateOffset, int8_t bit);
+    bool SetBit(int32_t stateOffset, int8_t bit);
+    bool GetCached(uint32_t& value, int32_t stateOffset) const;
+    void SetCached(uint32_t value, int32_t stateOffset) { m_entries[stateOffset] = value; }
 
 private:
-    bool Read(const int32_t& stateOffset, uint32_t& value);
+    bool Read(int32_t stateOffset, uint32_t& value);
 
     CqxAnalysisAddInBase& m_addIn;
     DWORD m_label = 0;
     qxStateOffsetMap<uint32_t> m_entries;
+};
+
+// An add-in's label set over its table: the handles in table order, attached or restored, saved and
+// given back by the destructor, and the Cycle Type bits of line 0 through the cache.
+class qxAnalysisLabelSet
+{
+public:
+    // cycleTypeLabel: the row of the table that is the Cycle Type label.
+    qxAnalysisLabelSet(CqxAnalysisAddInBase& addIn, std::span<const qxLabelSpec> table,
+                       size_t cycleTypeLabel);
+    ~qxAnalysisLabelSet();
+    qxAnalysisLabelSet(const qxAnalysisLabelSet&) = delete;
+    qxAnalysisLabelSet& operator=(const qxAnalysisLabelSet&) = delete;
+
+    // channelCounts (optional, one per row) receives the attached labels' channel counts.
+    bool Attach(DWORD* channelCounts = nullptr);
+    bool SaveHandles();
+    bool RestoreHandles();
+    DWORD Handle(size_t row) const { return m_handles[row]; }
+    // One per row, in table order; the storage lives as long as the set.
+    const DWORD* Handles() const { return m_handles.data(); }
+
+    void ResetCache() { m_cycleType.Reset(); }
+    bool TestCycleTypeBit(int32_t stateOffset, int8_t bit) { return m_cycleType.TestBit(stateOffset, bit); }
+    bool SetCycleTypeBit(int32_t stateOffset, int8_t bit) { return m_cycleType.SetBit(stateOffset, bit); }
+    bool GetCachedCycleType(uint32_t& value, int32_t stateOffset);
+    bool SetCachedCycleType(uint32_t value, int32_t stateOffset);
+
+protected:
+    CqxAnalysisAddInBase& AddIn() const { return m_addIn; }
+
+private:
+    CqxAnalysisAddInBase& m_addIn;
+    std::span<const qxLabelSpec> m_table;
+    size_t m_cycleTypeLabel;
+    std::vector<DWORD> m_handles;
+    qxCycleTypeCache m_cycleType;
 };

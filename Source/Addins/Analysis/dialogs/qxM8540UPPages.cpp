@@ -4,6 +4,7 @@
 
 #include <qxDDRBusDecoder.h>
 #include <qxDDRProperties.h>
+#include <qxDDRValueLists.h>
 
 #include <platform/wcrt.h>
 
@@ -47,7 +48,7 @@ BOOL qxM8540UPRegionMaps::OnInitDialog()
     CDialog::OnInitDialog();
     // A type other than Instruction or Data selects nothing.
     for (int r = 0; r < 8; ++r)
-        m_typeList[r].SetCurSel(m_type[r] <= 1 ? static_cast<int>(m_type[r]) : -1);
+        m_typeList[r].SetCurSel(kDDRRegionTypes.Names(m_type[r]) ? static_cast<int>(m_type[r]) : -1);
     return TRUE;
 }
 
@@ -346,8 +347,8 @@ qxM8540UPAddressConversionTool::Geometry qxM8540UPAddressConversionTool::Geometr
 {
     // Indexes restored from a setup are not checked: beyond the lists they take the widest.
     DWORD columnIndex = m_settings->GetColumnBits(cs), rowIndex = m_settings->GetRowBits(cs);
-    int c = 8 + static_cast<int>(columnIndex < 3 ? columnIndex : 3);
-    int r = 12 + static_cast<int>(rowIndex < 2 ? rowIndex : 2);
+    int c = kDDRColumnBits.NumberOf(columnIndex);
+    int r = kDDRRowBits.NumberOf(rowIndex);
     return {c, r, r + c + 5};
 }
 

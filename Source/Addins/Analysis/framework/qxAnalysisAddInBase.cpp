@@ -9,10 +9,7 @@ CqxAnalysisAddInBase::CqxAnalysisAddInBase(CqxAnalysisSystemConnection* connecti
 {
 }
 
-CqxAnalysisAddInBase::~CqxAnalysisAddInBase()
-{
-    delete m_link;
-}
+CqxAnalysisAddInBase::~CqxAnalysisAddInBase() = default;
 
 // Every base operation: false without a connection, else the wrapper of the same name.
 #define QX_FORWARD(call)                                                                                     \
@@ -324,10 +321,7 @@ CqxAnalysisAddInBase2::CqxAnalysisAddInBase2(CqxAnalysisSystemConnection2* conne
 {
 }
 
-CqxAnalysisAddInBase2::~CqxAnalysisAddInBase2()
-{
-    delete m_link2;
-}
+CqxAnalysisAddInBase2::~CqxAnalysisAddInBase2() = default;
 
 // Form (a): IqxAnalysisSystem2 when the host offered it, else the base body (IqxAnalysisSystem).
 #define QX_ROUTE_READ(HostType, base, call, value)                                                           \

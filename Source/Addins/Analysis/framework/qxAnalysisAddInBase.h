@@ -8,6 +8,7 @@
 
 #include <platform/cstring.h>
 
+#include <memory>
 #include <vector>
 
 struct qxAnalysisSystemLink
@@ -117,7 +118,7 @@ public:
     bool IsConnected() const { return m_link->connected; }
 
 private:
-    qxAnalysisSystemLink* m_link;
+    std::unique_ptr<qxAnalysisSystemLink> m_link;
 };
 
 class CqxAnalysisAddInBase2 : public CqxAnalysisAddInBase
@@ -172,5 +173,5 @@ private:
     // The IqxAnalysisSystem2 connection, only when the host offered it.
     CqxAnalysisSystemConnection2* Host2() const { return m_link2->connected ? m_link2->connection : nullptr; }
 
-    qxAnalysisSystemLink2* m_link2;
+    std::unique_ptr<qxAnalysisSystemLink2> m_link2;
 };

@@ -5,6 +5,7 @@
 
 #include <platform/afx.h>
 
+#include <memory>
 #include <new>
 
 namespace
@@ -17,7 +18,7 @@ public:
     CFactory() : m_count(new (std::nothrow) LONG(0)) { AddServerReference(); }
     virtual ~CFactory()
     {
-        delete m_count;
+        m_count.reset();
         ReleaseServerReference();
     }
     CFactory(const CFactory&) = delete;
@@ -42,13 +43,13 @@ public:
     STDMETHOD_(ULONG, AddRef)() override
     {
         AFX_MANAGE_STATE(AfxGetStaticModuleState());
-        return static_cast<ULONG>(InterlockedIncrement(m_count));
+        return static_cast<ULONG>(InterlockedIncrement(m_count.get()));
     }
 
     STDMETHOD_(ULONG, Release)() override
     {
         AFX_MANAGE_STATE(AfxGetStaticModuleState());
-        LONG count = InterlockedDecrement(m_count);
+        LONG count = InterlockedDecrement(m_count.get());
         if (count > 0)
             return static_cast<ULONG>(count);
         delete this;
@@ -83,7 +84,7 @@ public:
     }
 
 private:
-    volatile LONG* m_count;
+    std::unique_ptr<volatile LONG> m_count;
 };
 
 HRESULT GetClassObject(REFCLSID rclsid, REFIID riid, void** ppv)

@@ -40,7 +40,7 @@ CqxAnalysisSystemConnection::~CqxAnalysisSystemConnection()
     // Host interfaces still held here (no Disconnect came) are given back too.
     if (m_state && m_state->host)
         m_state->host->Release();
-    delete m_state;
+    m_state.reset();
     ReleaseServerReference();
 }
 
@@ -499,7 +499,7 @@ CqxAnalysisSystemConnection2::~CqxAnalysisSystemConnection2()
     // No Disconnect came: the add-in goes first, then the host links are given back.
     if (m_state && m_state2)
         DisconnectAll();
-    delete m_state2;
+    m_state2.reset();
 }
 
 STDMETHODIMP CqxAnalysisSystemConnection2::QueryInterface(REFIID riid, void** ppvObject)

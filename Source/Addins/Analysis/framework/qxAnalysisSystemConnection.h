@@ -6,6 +6,7 @@
 
 #include <platform/cstring.h>
 
+#include <memory>
 #include <vector>
 
 class CqxAnalysisAddInBase2;
@@ -110,7 +111,7 @@ protected:
     // Forwards a host call only to a connected add-in (0 result otherwise).
     CqxAnalysisAddInBase2* AddIn() const { return m_state ? m_state->addIn : nullptr; }
 
-    qxAnalysisConnectionState* m_state;
+    std::unique_ptr<qxAnalysisConnectionState> m_state;
 };
 
 class CqxAnalysisSystemConnection2 : public CqxAnalysisSystemConnection, public IqxAnalysisAddIn2
@@ -158,7 +159,7 @@ private:
     HRESULT ConnectAndRestore2(LONG* result, IUnknown* host, bool restore);
     void DisconnectAll();
 
-    qxAnalysisConnectionState2* m_state2;
+    std::unique_ptr<qxAnalysisConnectionState2> m_state2;
 };
 
 // Supplied by each deliverable: its class id and the add-in class a connect creates.

@@ -3,8 +3,8 @@
 
 #include <platform/htmlhelp.h>
 
-void Add128(const uint64_t& highA, const uint64_t& lowA, const uint64_t& highB, const uint64_t& lowB,
-            uint64_t& highResult, uint64_t& lowResult)
+void Add128(uint64_t highA, uint64_t lowA, uint64_t highB, uint64_t lowB, uint64_t& highResult,
+            uint64_t& lowResult)
 {
     uint64_t low = lowA + lowB;
     uint64_t high = highA + highB + (low < lowB ? 1 : 0);
@@ -12,8 +12,8 @@ void Add128(const uint64_t& highA, const uint64_t& lowA, const uint64_t& highB, 
     highResult = high;
 }
 
-void Subtract128(const uint64_t& highA, const uint64_t& lowA, const uint64_t& highB, const uint64_t& lowB,
-                 uint64_t& highResult, uint64_t& lowResult)
+void Subtract128(uint64_t highA, uint64_t lowA, uint64_t highB, uint64_t lowB, uint64_t& highResult,
+                 uint64_t& lowResult)
 {
     uint64_t low = lowA - lowB;
     uint64_t high = highA - highB - (low > lowA ? 1 : 0);

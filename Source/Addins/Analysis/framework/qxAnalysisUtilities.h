@@ -9,44 +9,44 @@
 
 // Bits are numbered from the least significant (bit 0); a field is high..low inclusive.
 // Plain shift and mask: these run for every field of every decoded word and state.
-inline uint32_t GetBitField(const int32_t& value, const int8_t& high, const int8_t& low)
+inline uint32_t GetBitField(int32_t value, int8_t high, int8_t low)
 {
     return static_cast<uint32_t>(value >> (low & 31)) & (0xFFFFFFFFu >> ((low - high + 31) & 31));
 }
-inline uint32_t GetBitField(const uint32_t& value, const int8_t& high, const int8_t& low)
+inline uint32_t GetBitField(uint32_t value, int8_t high, int8_t low)
 {
     return (value >> (low & 31)) & (0xFFFFFFFFu >> ((low - high + 31) & 31));
 }
-inline uint32_t GetBitField(const int64_t& value, const int8_t& high, const int8_t& low)
+inline uint32_t GetBitField(int64_t value, int8_t high, int8_t low)
 {
     return static_cast<uint32_t>((value >> (low & 63)) &
                                  static_cast<int64_t>(~0ull >> ((low - high + 63) & 63)));
 }
-inline uint32_t GetBitField(const uint64_t& value, const int8_t& high, const int8_t& low)
+inline uint32_t GetBitField(uint64_t value, int8_t high, int8_t low)
 {
     return static_cast<uint32_t>((value >> (low & 63)) & (~0ull >> ((low - high + 63) & 63)));
 }
-inline bool TestBit(const int32_t& value, const int8_t& bit)
+inline bool TestBit(int32_t value, int8_t bit)
 {
     return ((value >> (bit & 31)) & 1) != 0;
 }
-inline bool TestBit(const uint32_t& value, const int8_t& bit)
+inline bool TestBit(uint32_t value, int8_t bit)
 {
     return ((value >> (bit & 31)) & 1) != 0;
 }
-inline bool TestBit(const int64_t& value, const int8_t& bit)
+inline bool TestBit(int64_t value, int8_t bit)
 {
     return ((value >> (bit & 63)) & 1) != 0;
 }
-inline bool TestBit(const uint64_t& value, const int8_t& bit)
+inline bool TestBit(uint64_t value, int8_t bit)
 {
     return ((value >> (bit & 63)) & 1) != 0;
 }
 
-void Add128(const uint64_t& highA, const uint64_t& lowA, const uint64_t& highB, const uint64_t& lowB,
-            uint64_t& highResult, uint64_t& lowResult);
-void Subtract128(const uint64_t& highA, const uint64_t& lowA, const uint64_t& highB, const uint64_t& lowB,
-                 uint64_t& highResult, uint64_t& lowResult);
+void Add128(uint64_t highA, uint64_t lowA, uint64_t highB, uint64_t lowB, uint64_t& highResult,
+            uint64_t& lowResult);
+void Subtract128(uint64_t highA, uint64_t lowA, uint64_t highB, uint64_t lowB, uint64_t& highResult,
+                 uint64_t& lowResult);
 
 CString GuidToString(const GUID& guid);
 bool ReadRegistryString(HKEY root, const CString& subKey, const CString& valueName, CString& text);

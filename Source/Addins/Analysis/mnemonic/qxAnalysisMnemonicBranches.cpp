@@ -1,37 +1,30 @@
-// Branches, system call, interrupt returns, branch-buffer locks and brinc.
-#include "qxAnalysisMnemonicDecoder.h"
+// The simplified names of the conditional branches, by BO and BI.
+#include "qxAnalysisMnemonicPrinter.h"
 
 #include <qxAnalysisUtilities.h>
 
+#include <array>
+
+namespace qxMnemonic
+{
 namespace
 {
-
-// Operands of a simplified branch; None prints the mnemonic alone, without the column fill.
-enum class BranchOperands : uint8_t
-{
-    None,
-    Zero,       // " 0"
-    ZeroTarget, // " 0, " target
-    Target,     // " " target
-};
 
 struct BcRow
 {
     uint8_t bo;
     uint8_t bi;
     std::u16string_view stem; // the printed name is the stem and the form's suffix
-    BranchOperands operands;
+    Pattern pattern;
 };
 
 // Only the bits of field 0 get condition names; the decrementing forms only with BI 0.
 constexpr BcRow kBcRows[] = {
-    {0, 0, u"bdnzf", BranchOperands::ZeroTarget}, {2, 0, u"bdzf", BranchOperands::ZeroTarget},
-    {4, 0, u"bf", BranchOperands::ZeroTarget},    {4, 1, u"ble", BranchOperands::Target},
-    {4, 2, u"bne", BranchOperands::Target},       {4, 3, u"bns", BranchOperands::Target},
-    {8, 0, u"bdnzt", BranchOperands::ZeroTarget}, {10, 0, u"bdzt", BranchOperands::ZeroTarget},
-    {12, 0, u"bt", BranchOperands::ZeroTarget},   {12, 1, u"bgt", BranchOperands::Target},
-    {12, 2, u"beq", BranchOperands::Target},      {12, 3, u"bso", BranchOperands::Target},
-    {16, 0, u"bdnz", BranchOperands::Target},     {18, 0, u"bdz", BranchOperands::Target},
+    {0, 0, u"bdnzf", Pattern::Zero_T}, {2, 0, u"bdzf", Pattern::Zero_T},  {4, 0, u"bf", Pattern::Zero_T},
+    {4, 1, u"ble", Pattern::T},        {4, 2, u"bne", Pattern::T},        {4, 3, u"bns", Pattern::T},
+    {8, 0, u"bdnzt", Pattern::Zero_T}, {10, 0, u"bdzt", Pattern::Zero_T}, {12, 0, u"bt", Pattern::Zero_T},
+    {12, 1, u"bgt", Pattern::T},       {12, 2, u"beq", Pattern::T},       {12, 3, u"bso", Pattern::T},
+    {16, 0, u"bdnz", Pattern::T},      {18, 0, u"bdz", Pattern::T},
 };
 
 struct RegisterBranchRow
@@ -39,228 +32,97 @@ struct RegisterBranchRow
     uint8_t bo;
     uint8_t bi;
     std::u16string_view plain; // without link
-    BranchOperands plainOperands;
+    Pattern plainOperands;
     std::u16string_view link;
-    BranchOperands linkOperands;
+    Pattern linkOperands;
 };
 
 // The link forms print " 0" after every condition name; the plain ones only after bt/bf and the
 // decrementing forms with a condition.
 constexpr RegisterBranchRow kBclrRows[] = {
-    {0, 0, u"bdnzflr", BranchOperands::Zero, u"bdnzflrl", BranchOperands::Zero},
-    {2, 0, u"bdzflr", BranchOperands::Zero, u"bdzflrl", BranchOperands::Zero},
-    {4, 0, u"bflr", BranchOperands::Zero, u"bflrl", BranchOperands::Zero},
-    {4, 1, u"blelr", BranchOperands::None, u"blelrl", BranchOperands::Zero},
-    {4, 2, u"bnelr", BranchOperands::None, u"bnelrl", BranchOperands::Zero},
-    {4, 3, u"bnslr", BranchOperands::None, u"bnslrl", BranchOperands::Zero},
-    {8, 0, u"bdnztlr", BranchOperands::Zero, u"bdnztlrl", BranchOperands::Zero},
-    {10, 0, u"bdztlr", BranchOperands::Zero, u"bdztlrl", BranchOperands::Zero},
-    {12, 0, u"btlr", BranchOperands::Zero, u"btlrl", BranchOperands::Zero},
-    {12, 1, u"bgtlr", BranchOperands::None, u"bgtlrl", BranchOperands::Zero},
-    {12, 2, u"beqlr", BranchOperands::None, u"beqlrl", BranchOperands::Zero},
-    {12, 3, u"bsolr", BranchOperands::None, u"bsolrl", BranchOperands::Zero},
-    {16, 0, u"bdnzlr", BranchOperands::None, u"bdnzlrl", BranchOperands::None},
-    {18, 0, u"bdzlr", BranchOperands::None, u"bdzlrl", BranchOperands::None},
-    {20, 0, u"blr", BranchOperands::None, u"blrl", BranchOperands::None},
+    {0, 0, u"bdnzflr", Pattern::Zero, u"bdnzflrl", Pattern::Zero},
+    {2, 0, u"bdzflr", Pattern::Zero, u"bdzflrl", Pattern::Zero},
+    {4, 0, u"bflr", Pattern::Zero, u"bflrl", Pattern::Zero},
+    {4, 1, u"blelr", Pattern::None, u"blelrl", Pattern::Zero},
+    {4, 2, u"bnelr", Pattern::None, u"bnelrl", Pattern::Zero},
+    {4, 3, u"bnslr", Pattern::None, u"bnslrl", Pattern::Zero},
+    {8, 0, u"bdnztlr", Pattern::Zero, u"bdnztlrl", Pattern::Zero},
+    {10, 0, u"bdztlr", Pattern::Zero, u"bdztlrl", Pattern::Zero},
+    {12, 0, u"btlr", Pattern::Zero, u"btlrl", Pattern::Zero},
+    {12, 1, u"bgtlr", Pattern::None, u"bgtlrl", Pattern::Zero},
+    {12, 2, u"beqlr", Pattern::None, u"beqlrl", Pattern::Zero},
+    {12, 3, u"bsolr", Pattern::None, u"bsolrl", Pattern::Zero},
+    {16, 0, u"bdnzlr", Pattern::None, u"bdnzlrl", Pattern::None},
+    {18, 0, u"bdzlr", Pattern::None, u"bdzlrl", Pattern::None},
+    {20, 0, u"blr", Pattern::None, u"blrl", Pattern::None},
 };
 
 // The count register cannot be decremented by its own branch: no decrementing names here.
 constexpr RegisterBranchRow kBcctrRows[] = {
-    {4, 0, u"bfctr", BranchOperands::Zero, u"bfctrl", BranchOperands::Zero},
-    {4, 1, u"blectr", BranchOperands::None, u"blectrl", BranchOperands::Zero},
-    {4, 2, u"bnectr", BranchOperands::None, u"bnectrl", BranchOperands::Zero},
-    {4, 3, u"bnsctr", BranchOperands::None, u"bnsctrl", BranchOperands::Zero},
-    {12, 0, u"btctr", BranchOperands::Zero, u"btctrl", BranchOperands::Zero},
-    {12, 1, u"bgtctr", BranchOperands::None, u"bgtctrl", BranchOperands::Zero},
-    {12, 2, u"beqctr", BranchOperands::None, u"beqctrl", BranchOperands::Zero},
-    {12, 3, u"bsoctr", BranchOperands::None, u"bsoctrl", BranchOperands::Zero},
-    {20, 0, u"bctr", BranchOperands::None, u"bctrl", BranchOperands::None},
+    {4, 0, u"bfctr", Pattern::Zero, u"bfctrl", Pattern::Zero},
+    {4, 1, u"blectr", Pattern::None, u"blectrl", Pattern::Zero},
+    {4, 2, u"bnectr", Pattern::None, u"bnectrl", Pattern::Zero},
+    {4, 3, u"bnsctr", Pattern::None, u"bnsctrl", Pattern::Zero},
+    {12, 0, u"btctr", Pattern::Zero, u"btctrl", Pattern::Zero},
+    {12, 1, u"bgtctr", Pattern::None, u"bgtctrl", Pattern::Zero},
+    {12, 2, u"beqctr", Pattern::None, u"beqctrl", Pattern::Zero},
+    {12, 3, u"bsoctr", Pattern::None, u"bsoctrl", Pattern::Zero},
+    {20, 0, u"bctr", Pattern::None, u"bctrl", Pattern::None},
 };
 
-constexpr std::u16string_view kBranchNames[4] = {u"b", u"bl", u"ba", u"bla"};
-constexpr std::u16string_view kExtendedBranchNames[4] = {u"be", u"bel", u"bea", u"bela"};
-constexpr std::u16string_view kBcNames[4] = {u"bc", u"bcl", u"bca", u"bcla"};
-constexpr std::u16string_view kExtendedBcNames[4] = {u"bce", u"bcel", u"bcea", u"bcela"};
-constexpr std::u16string_view kBcSuffixes[4] = {u"", u"l", u"a", u"la"};
-constexpr std::u16string_view kBclrNames[4] = {u"bclr", u"bclrl", u"bclre", u"bclrel"};
-constexpr std::u16string_view kBcctrNames[4] = {u"bcctr", u"bcctrl", u"bcctre", u"bcctrel"};
+// The names exist only for BI 0 to 3: one byte per BO and BI there, the row of the name.
+constexpr uint8_t kNoName = 0xFF;
 
-qxOperandPattern PatternOf(BranchOperands operands)
+template <typename T, size_t N> constexpr std::array<uint8_t, 32 * 4> IndexOf(const T (&rows)[N])
 {
-    switch (operands)
-    {
-    case BranchOperands::Zero:
-        return qxOperandPattern::Zero;
-    case BranchOperands::ZeroTarget:
-        return qxOperandPattern::Zero_T;
-    default:
-        return qxOperandPattern::T;
-    }
+    std::array<uint8_t, 32 * 4> index{};
+    index.fill(kNoName);
+    for (size_t row = 0; row < N; ++row)
+        index[rows[row].bo * 4u + rows[row].bi] = static_cast<uint8_t>(row);
+    return index;
 }
 
-uint32_t AaLk(const uint32_t& word)
+constexpr auto kBcIndex = IndexOf(kBcRows);
+constexpr auto kBclrIndex = IndexOf(kBclrRows);
+constexpr auto kBcctrIndex = IndexOf(kBcctrRows);
+
+template <typename T, size_t N>
+const T* FindCondition(const T (&rows)[N], const std::array<uint8_t, 32 * 4>& index, uint32_t word)
 {
-    return GetBitField(word, 1, 0);
+    const uint32_t bi = GetBitField(word, 20, 16);
+    if (bi >= 4)
+        return nullptr;
+    const uint8_t row = index[GetBitField(word, 25, 21) * 4 + bi];
+    return row == kNoName ? nullptr : &rows[row];
 }
 
 } // namespace
 
-void qxAnalysisMnemonicDecoder::DecodeBranch(const uint32_t& word)
+// bc, bcl, bca and bcla: a condition's name with the form's suffix, or the row's own text.
+void PrintBranchConditional(Printer& out, const Row& row, uint32_t word)
 {
-    AppendMnemonic(TestBit(word, 28) ? kExtendedBranchNames[AaLk(word)] : kBranchNames[AaLk(word)]);
-    FormatOperands(word, qxOperandPattern::T);
+    const BcRow* name = out.IsGroupOn(SIMPLIFIED_BRANCH) ? FindCondition(kBcRows, kBcIndex, word) : nullptr;
+    if (!name)
+        return out.Plain(row, word);
+    out.Name(name->stem);
+    out.Name(row.name.substr(2)); // the suffix after "bc"
+    out.Operands(word, name->pattern);
 }
 
-void qxAnalysisMnemonicDecoder::DecodeBranchConditional(const uint32_t& word)
+// bclr, bclrl, bcctr and bcctrl: the condition's name, or the row's own text.
+void PrintRegisterBranch(Printer& out, const Row& row, uint32_t word)
 {
-    if (TestBit(word, 26)) // the Book-E e forms are never simplified
-        AppendMnemonic(kExtendedBcNames[AaLk(word)]);
-    else if (IsGroupOn(SIMPLIFIED_BRANCH))
-        return DecodeBranchConditionalSimplified(word);
-    else
-        AppendMnemonic(kBcNames[AaLk(word)]);
-    FormatOperands(word, qxOperandPattern::BO_BI_T);
+    const RegisterBranchRow* name = nullptr;
+    if (out.IsGroupOn(SIMPLIFIED_BRANCH))
+        name = TestBit(word, 10) ? FindCondition(kBcctrRows, kBcctrIndex, word)
+                                 : FindCondition(kBclrRows, kBclrIndex, word);
+    if (!name)
+        return out.Plain(row, word);
+    const bool link = TestBit(word, 0);
+    out.Name(link ? name->link : name->plain);
+    const Pattern operands = link ? name->linkOperands : name->plainOperands;
+    if (operands != Pattern::None)
+        out.Operands(word, operands);
 }
 
-void qxAnalysisMnemonicDecoder::DecodeBranchConditionalSimplified(const uint32_t& word)
-{
-    switch (AaLk(word))
-    {
-    case 0:
-        return DecodeBcSimplified(word);
-    case 1:
-        return DecodeBclSimplified(word);
-    case 2:
-        return DecodeBcaSimplified(word);
-    default:
-        return DecodeBclaSimplified(word);
-    }
-}
-
-void qxAnalysisMnemonicDecoder::DecodeBcSimplified(const uint32_t& word)
-{
-    BcTable(word, kBcSuffixes[0]);
-}
-void qxAnalysisMnemonicDecoder::DecodeBclSimplified(const uint32_t& word)
-{
-    BcTable(word, kBcSuffixes[1]);
-}
-void qxAnalysisMnemonicDecoder::DecodeBcaSimplified(const uint32_t& word)
-{
-    BcTable(word, kBcSuffixes[2]);
-}
-void qxAnalysisMnemonicDecoder::DecodeBclaSimplified(const uint32_t& word)
-{
-    BcTable(word, kBcSuffixes[3]);
-}
-
-void qxAnalysisMnemonicDecoder::BcTable(const uint32_t& word, std::u16string_view suffix)
-{
-    const uint32_t bo = GetBitField(word, 25, 21);
-    const uint32_t bi = GetBitField(word, 20, 16);
-    for (const BcRow& row : kBcRows)
-    {
-        if (row.bo == bo && row.bi == bi)
-        {
-            AppendMnemonic(row.stem);
-            if (!suffix.empty())
-                AppendMnemonic(suffix);
-            FormatOperands(word, PatternOf(row.operands));
-            return;
-        }
-    }
-    AppendMnemonic(u"bc");
-    if (!suffix.empty())
-        AppendMnemonic(suffix);
-    FormatOperands(word, qxOperandPattern::BO_BI_T);
-}
-
-void qxAnalysisMnemonicDecoder::DecodeBranchToRegister(const uint32_t& word)
-{
-    const bool countRegister = TestBit(word, 10);
-    const uint32_t form = AaLk(word); // bit 1 here selects the e form, not an absolute target
-    if (form < 2 && IsGroupOn(SIMPLIFIED_BRANCH))
-    {
-        if (countRegister)
-            return form == 0 ? DecodeBcctrSimplified(word) : DecodeBcctrlSimplified(word);
-        return form == 0 ? DecodeBclrSimplified(word) : DecodeBclrlSimplified(word);
-    }
-    AppendMnemonic(countRegister ? kBcctrNames[form] : kBclrNames[form]);
-    FormatOperands(word, qxOperandPattern::BO_BI);
-}
-
-void qxAnalysisMnemonicDecoder::DecodeBclrSimplified(const uint32_t& word)
-{
-    RegisterBranchTable(word, false, false);
-}
-void qxAnalysisMnemonicDecoder::DecodeBclrlSimplified(const uint32_t& word)
-{
-    RegisterBranchTable(word, false, true);
-}
-void qxAnalysisMnemonicDecoder::DecodeBcctrSimplified(const uint32_t& word)
-{
-    RegisterBranchTable(word, true, false);
-}
-void qxAnalysisMnemonicDecoder::DecodeBcctrlSimplified(const uint32_t& word)
-{
-    RegisterBranchTable(word, true, true);
-}
-
-void qxAnalysisMnemonicDecoder::RegisterBranchTable(const uint32_t& word, bool countRegister, bool link)
-{
-    const uint32_t bo = GetBitField(word, 25, 21);
-    const uint32_t bi = GetBitField(word, 20, 16);
-    const std::span<const RegisterBranchRow> rows = countRegister
-                                                        ? std::span<const RegisterBranchRow>(kBcctrRows)
-                                                        : std::span<const RegisterBranchRow>(kBclrRows);
-    for (const RegisterBranchRow& row : rows)
-    {
-        if (row.bo == bo && row.bi == bi)
-        {
-            AppendMnemonic(link ? row.link : row.plain);
-            const BranchOperands operands = link ? row.linkOperands : row.plainOperands;
-            if (operands != BranchOperands::None)
-                FormatOperands(word, PatternOf(operands));
-            return;
-        }
-    }
-    AppendMnemonic(countRegister ? kBcctrNames[link ? 1 : 0] : kBclrNames[link ? 1 : 0]);
-    FormatOperands(word, qxOperandPattern::BO_BI);
-}
-
-void qxAnalysisMnemonicDecoder::DecodeSystemCall(const uint32_t& word)
-{
-    if (!TestBit(word, 1))
-        return AppendIllegal();
-    AppendMnemonic(u"sc");
-}
-
-void qxAnalysisMnemonicDecoder::DecodeInterruptReturn(const uint32_t& word)
-{
-    if (TestBit(word, 1))
-        AppendMnemonic(u"rfci");
-    else if (TestBit(word, 5))
-        AppendMnemonic(u"rfi");
-    else
-        AppendMnemonic(u"rfmci");
-}
-
-void qxAnalysisMnemonicDecoder::DecodeBranchBufferLockSet(const uint32_t& word)
-{
-    if (GetBitField(word, 10, 9) != 2 || TestBit(word, 0))
-        return AppendIllegal();
-    AppendMnemonic(u"bblels");
-}
-
-void qxAnalysisMnemonicDecoder::DecodeBranchBufferLockReset(const uint32_t& word)
-{
-    if (GetBitField(word, 10, 9) != 2 || TestBit(word, 0))
-        return AppendIllegal();
-    AppendMnemonic(u"bbelr");
-}
-
-void qxAnalysisMnemonicDecoder::DecodeBitReversedIncrement(const uint32_t& word)
-{
-    AppendMnemonic(u"brinc");
-    FormatOperands(word, qxOperandPattern::rD_rA_rB);
-}
+} // namespace qxMnemonic

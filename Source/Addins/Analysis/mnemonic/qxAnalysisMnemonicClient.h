@@ -5,6 +5,7 @@
 // a matter of which add-in is asked come in as a qxMnemonicVariant when the decoder is built.
 #pragma once
 
+#include <platform/cstring.h>
 #include <platform/wintypes.h>
 
 #include <cstdint>
@@ -24,28 +25,19 @@ enum class qxMnemonicVariant : uint8_t
 class qxAnalysisMnemonicClient
 {
 public:
-    // Output line of the state being decoded. The decoder only appends and sets the length.
-    // Mode 0: make the line exactly n characters (cut, or fill with blanks). Mode 1: n > 0 appends n
-    // blanks, n < 0 removes the last -n characters. Other modes do nothing. The decoder uses (0, 18).
-    virtual void SetOutputLength(const int32_t& mode, const int32_t& n) = 0;
-    // Appends length characters of text (not terminated). The decoder passes static names and the
-    // operand text that it builds on its stack, so no string is built per word; the
-    // pointer-and-length form also stays apart from an add-in's own AppendOutput(const CString&)
-    // overload.
-    virtual void AppendOutput(const WCHAR* text, const int32_t& length) = 0;
-    // Appends the value in "%d" form (the 32 bits read as signed). The decoder formats its operands
-    // in these same two forms itself, one append per word being cheaper than one per field.
-    virtual void AppendOutputDecimal(const uint32_t& value) = 0;
-    // Appends "0x" and the value in "%x" form: lower-case, no leading zeros, "0x0" for 0.
-    virtual void AppendOutputHex(const uint32_t& value) = 0;
+    // The output line of the state being decoded. The decoder only appends to it, once a word: the
+    // mnemonic, then, when the word has operands, blanks to the operand column (or a cut there, when
+    // the line already reaches past it) and the operands. Handing over the line lets the decoder
+    // write a word's text in place, without a call per piece.
+    virtual CString& OutputLine() = 0;
 
     // Class marks and the decoded mark of the label set; the decoder always passes state offset 0.
     // Exactly one class mark, then SetDecoded, follows every decoded word.
-    virtual void SetInstructionBranch(const int32_t& stateOffset) = 0;
-    virtual void SetInstructionCallReturn(const int32_t& stateOffset) = 0;
-    virtual void SetInstructionLoadStore(const int32_t& stateOffset) = 0;
-    virtual void SetInstructionOther(const int32_t& stateOffset) = 0;
-    virtual void SetDecoded(const int32_t& stateOffset) = 0;
+    virtual void SetInstructionBranch(int32_t stateOffset) = 0;
+    virtual void SetInstructionCallReturn(int32_t stateOffset) = 0;
+    virtual void SetInstructionLoadStore(int32_t stateOffset) = 0;
+    virtual void SetInstructionOther(int32_t stateOffset) = 0;
+    virtual void SetDecoded(int32_t stateOffset) = 0;
 
     // The "Software Address" label's value of the state being decoded: GetLabelValue32 form (a)
     // (the signed overload, through the host's second interface when it offers it) on the label

@@ -1,11 +1,12 @@
-// Moves between general registers and the condition, machine-state, special-purpose, device-control
-// and performance-monitor registers.
-#include "qxAnalysisMnemonicDecoder.h"
+// The special-purpose registers' own names for mfspr and mtspr.
+#include "qxAnalysisMnemonicPrinter.h"
 
 #include <qxAnalysisUtilities.h>
 
 #include <array>
 
+namespace qxMnemonic
+{
 namespace
 {
 
@@ -128,133 +129,34 @@ constexpr auto kSprIndex = []
 }();
 static_assert(std::size(kSprNames) < kNoName);
 
-uint32_t SprNumber(const uint32_t& word)
+std::u16string_view SprNameOf(uint32_t word, bool write)
 {
-    return GetBitField(word, 15, 11) * 32 + GetBitField(word, 20, 16);
-}
-
-std::u16string_view SprNameOf(const uint32_t& word, bool write)
-{
-    const size_t row = kSprIndex[SprNumber(word)];
+    const size_t row = kSprIndex[GetBitField(word, 15, 11) * 32 + GetBitField(word, 20, 16)];
     if (row == kNoName)
         return {};
     return write ? kSprNames[row].write : kSprNames[row].read;
 }
 
+// The register's name, or the row's form when it has none in that direction.
+void PrintNamedSpr(Printer& out, const Row& row, uint32_t word, bool write)
+{
+    const std::u16string_view name = out.IsGroupOn(SIMPLIFIED_SPECIAL_PURPOSE) ? SprNameOf(word, write) : u"";
+    if (name.empty())
+        return out.Plain(row, word);
+    out.Name(name);
+    out.Operands(word, Pattern::rD); // mtspr's source register is bits 25..21 too
+}
+
 } // namespace
 
-void qxAnalysisMnemonicDecoder::DecodeMfspr(const uint32_t& word)
+void PrintNamedSprRead(Printer& out, const Row& row, uint32_t word)
 {
-    switch (GetBitField(word, 10, 9))
-    {
-    case 0:
-        AppendMnemonic(TestBit(word, 7) ? u"mfmsr" : u"mfcr");
-        FormatOperands(word, qxOperandPattern::rD);
-        break;
-    case 1:
-        if (!TestBit(word, 7))
-        {
-            AppendMnemonic(u"mfapidi");
-            FormatOperands(word, qxOperandPattern::rD_rA);
-        }
-        else if (IsGroupOn(SIMPLIFIED_SPECIAL_PURPOSE))
-            DecodeNamedMfspr(word);
-        else
-        {
-            AppendMnemonic(u"mfspr");
-            FormatOperands(word, qxOperandPattern::rD_SPR);
-        }
-        break;
-    case 2:
-        AppendIllegal();
-        break;
-    default:
-        DecodeTlbInvalidate(word);
-        break;
-    }
+    PrintNamedSpr(out, row, word, false);
 }
 
-void qxAnalysisMnemonicDecoder::DecodeMtspr(const uint32_t& word)
+void PrintNamedSprWrite(Printer& out, const Row& row, uint32_t word)
 {
-    if (GetBitField(word, 10, 9) != 1)
-        AppendIllegal();
-    else if (IsGroupOn(SIMPLIFIED_SPECIAL_PURPOSE))
-        DecodeNamedMtspr(word);
-    else
-    {
-        AppendMnemonic(u"mtspr");
-        FormatOperands(word, qxOperandPattern::SPR_rS);
-    }
+    PrintNamedSpr(out, row, word, true);
 }
 
-void qxAnalysisMnemonicDecoder::DecodeNamedMfspr(const uint32_t& word)
-{
-    const std::u16string_view name = SprNameOf(word, false);
-    if (name.empty())
-    {
-        AppendMnemonic(u"mfspr");
-        FormatOperands(word, qxOperandPattern::rD_SPR);
-        return;
-    }
-    AppendMnemonic(name);
-    FormatOperands(word, qxOperandPattern::rD);
-}
-
-void qxAnalysisMnemonicDecoder::DecodeNamedMtspr(const uint32_t& word)
-{
-    const std::u16string_view name = SprNameOf(word, true);
-    if (name.empty())
-    {
-        AppendMnemonic(u"mtspr");
-        FormatOperands(word, qxOperandPattern::SPR_rS);
-        return;
-    }
-    AppendMnemonic(name);
-    FormatOperands(word, qxOperandPattern::rD); // the source register, bits 25..21
-}
-
-void qxAnalysisMnemonicDecoder::DecodeMtcrf(const uint32_t& word)
-{
-    // Bits 10..9 are not looked at: 144, 400, 656 and 912 all print this way.
-    if (IsGroupOn(SIMPLIFIED_COMMON) && GetBitField(word, 19, 12) == 0xFF)
-    {
-        AppendMnemonic(u"mtcr");
-        FormatOperands(word, qxOperandPattern::rD);
-        return;
-    }
-    AppendMnemonic(u"mtcrf");
-    FormatOperands(word, qxOperandPattern::FXM_rS);
-}
-
-void qxAnalysisMnemonicDecoder::DecodeMfdcr(const uint32_t& word)
-{
-    if (GetBitField(word, 10, 9) != 1)
-        return AppendIllegal();
-    AppendMnemonic(u"mfdcr");
-    FormatOperands(word, qxOperandPattern::rD_SPR);
-}
-
-void qxAnalysisMnemonicDecoder::DecodeMtdcr(const uint32_t& word)
-{
-    if (GetBitField(word, 10, 9) != 1)
-        return AppendIllegal();
-    AppendMnemonic(u"mtdcr");
-    FormatOperands(word, qxOperandPattern::SPR_rS);
-}
-
-void qxAnalysisMnemonicDecoder::DecodeMfpmr(const uint32_t& word)
-{
-    // The only move that looks at Rc.
-    if (GetBitField(word, 10, 9) != 1 || TestBit(word, 0))
-        return AppendIllegal();
-    AppendMnemonic(u"mfpmr");
-    FormatOperands(word, qxOperandPattern::rD_SPR);
-}
-
-void qxAnalysisMnemonicDecoder::DecodeMtpmr(const uint32_t& word)
-{
-    if (GetBitField(word, 10, 9) != 1)
-        return AppendIllegal();
-    AppendMnemonic(u"mtpmr");
-    FormatOperands(word, qxOperandPattern::SPR_rS);
-}
+} // namespace qxMnemonic

@@ -5,23 +5,19 @@ namespace
 
 void AppendBlanks(CString& line, int32_t count)
 {
-    // The column fill runs for nearly every decoded word and is short. Runs of a fixed length copy
-    // without a call; a copy of varying length would call into the C library.
+    // The column fill runs for nearly every decoded word and is short. Runs of a fixed length, then a
+    // cut back: a copy of fixed length is a few moves, where one of varying length would be a call or
+    // a string instruction.
     static constexpr WCHAR kBlanks[8] = {u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' '};
-    for (; count >= 8; count -= 8)
+    const int32_t length = line.GetLength() + count;
+    for (; count > 0; count -= 8)
         line.Append(kBlanks, 8);
-    if (count >= 4)
-    {
-        line.Append(kBlanks, 4);
-        count -= 4;
-    }
-    for (; count > 0; --count)
-        line.AppendChar(u' ');
+    line.Truncate(length);
 }
 
 } // namespace
 
-void qxSetOutputLength(CString& line, const int32_t& mode, const int32_t& n)
+void qxSetOutputLength(CString& line, int32_t mode, int32_t n)
 {
     const int32_t length = line.GetLength();
     if (mode == 0)
@@ -49,7 +45,7 @@ void qxSetOutputLength(CString& line, const int32_t& mode, const int32_t& n)
     }
 }
 
-void qxAppendOutputDecimal(CString& line, const uint32_t& value)
+void qxAppendOutputDecimal(CString& line, uint32_t value)
 {
     // Register numbers and most fields are below 100: no loop for them.
     if (value < 10)
@@ -78,15 +74,14 @@ void qxAppendOutputDecimal(CString& line, const uint32_t& value)
     line.Append(digits + pos, 11 - pos);
 }
 
-void qxAppendOutputHex(CString& line, const uint32_t& value)
+void qxAppendOutputHex(CString& line, uint32_t value)
 {
-    static constexpr WCHAR kDigits[] = u"0123456789abcdef";
     WCHAR digits[10];
     int pos = 10;
     uint32_t rest = value;
     do
     {
-        digits[--pos] = kDigits[rest & 0xF];
+        digits[--pos] = qxHexDigit(rest);
         rest >>= 4;
     } while (rest != 0);
     digits[--pos] = u'x';

@@ -6,10 +6,16 @@
 
 #include <cstdint>
 
+// The lower-case hexadecimal digit of the value's low four bits.
+constexpr char16_t qxHexDigit(uint32_t value)
+{
+    return u"0123456789abcdef"[value & 0xF];
+}
+
 // Mode 0: exactly n characters (cut, or filled with blanks; nothing left when n <= 0).
 // Mode 1: n > 0 appends n blanks, n < 0 removes the last -n characters. Any other mode: nothing.
-void qxSetOutputLength(CString& line, const int32_t& mode, const int32_t& n);
+void qxSetOutputLength(CString& line, int32_t mode, int32_t n);
 // "%d" of the 32 bits read as signed.
-void qxAppendOutputDecimal(CString& line, const uint32_t& value);
+void qxAppendOutputDecimal(CString& line, uint32_t value);
 // "0x" and "%x": lower-case, no leading zeros.
-void qxAppendOutputHex(CString& line, const uint32_t& value);
+void qxAppendOutputHex(CString& line, uint32_t value);

@@ -29,8 +29,15 @@ public:
     // Connect, or ConnectAndRestore with the host's named values as they are.
     bool Connect(bool restore, std::string& error);
     bool SetProperties(const std::u16string& xml, std::string& error);
-    // DecodeState once per state, in order from the first.
+    // DecodeState once per state, in order from the first. Stops at the first failure of the
+    // add-in, or of the host (its Error()).
     bool DecodeAll(std::string& error);
+    // How far back the add-in may still change a row: its BackState, which bounds its searches,
+    // and never less than the few states its bus decoding rewrites; the whole capture for an
+    // add-in whose setup names none.
+    uint64_t LookBack();
+    // DecodeAll with the host streaming its rows to the sink as they are final.
+    bool DecodeStreaming(RowSink& sink, std::string& error);
     bool Query(const std::u16string& name, std::u16string& answer, std::string& error);
     bool MenuCommand(const std::u16string& item, std::string& error);
     bool SaveSetup(std::string& error);

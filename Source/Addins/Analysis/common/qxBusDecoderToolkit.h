@@ -1,0 +1,248 @@
+// What both bus decoders do the same way: read the captured labels of a state (through a cache
+// that lives while one state is decoded), find the chip select a state addresses, search back
+// through earlier states, and keep the Software Address of the state being decoded.
+#pragma once
+
+#include "qxAnalysisLabelTable.h"
+#include "qxStateOffsetMap.h"
+
+#include <bit>
+#include <climits>
+#include <cstddef>
+#include <memory>
+
+// One word of a sample: the label-table row it is read from, its index in the sample, and whether
+// its value is kept for the rest of the state's decode.
+struct qxSampleLabel
+{
+    uint8_t labelRow;
+    uint8_t word;
+    bool cached;
+};
+
+// Reads the captured labels of bus states. Captured values never change, so those of the cached
+// words are read from the host once per state offset until Clear.
+template <size_t Count> class qxBusSampleReader
+{
+public:
+    // layout: the sample's words in the order they are read.
+    qxBusSampleReader(CqxAnalysisAddInBase& addIn, qxAnalysisLabelSet& labels,
+                      const qxSampleLabel (&layout)[Count])
+        : m_addIn(addIn), m_labels(labels), m_handles(labels.Handles()), m_layout(layout)
+    {
+        for (size_t i = 0; i < Count; ++i)
+        {
+            if (layout[i].cached)
+                m_cachedWords[m_cachedCount++] = static_cast<uint8_t>(i);
+        }
+    }
+
+    void Clear() { m_cache.Clear(); }
+
+    // Line 0 of the label at the offset; false when the host read fails.
+    bool ReadLabelValue(uint32_t& value, DWORD label, int32_t stateOffset)
+    {
+        const int slot = CachedSlot(label);
+        if (slot >= 0)
+        {
+            if (const Entry* entry = m_cache.Find(stateOffset); entry && (entry->valid >> slot) & 1)
+            {
+                value = entry->values[slot];
+                return true;
+            }
+        }
+        uint32_t read = 0;
+        if (!m_addIn.GetLabelValue32(label, read, stateOffset, 0))
+            return false;
+        value = read;
+        if (slot >= 0)
+        {
+            Entry& entry = m_cache[stateOffset];
+            entry.values[slot] = read;
+            entry.valid |= 1u << slot;
+        }
+        return true;
+    }
+
+    // Every word in layout order; false at the first failed read, the sample then partly filled.
+    // A complete read begins a new look at the state, so the Cycle Type cache starts afresh.
+    template <typename Sample> bool ReadSample(Sample& sample, int32_t stateOffset)
+    {
+        for (const qxSampleLabel& word : m_layout)
+        {
+            if (!ReadLabelValue(sample.words[word.word], m_handles[word.labelRow], stateOffset))
+                return false;
+        }
+        m_labels.ResetCache();
+        return true;
+    }
+
+private:
+    struct Entry
+    {
+        uint32_t values[Count] = {};
+        uint32_t valid = 0; // bit i: values[i]
+    };
+    // The first cached word whose label has this handle; -1 when none is cached. Handles are
+    // compared as they are now: a restore may have changed them since the reader was made.
+    int CachedSlot(DWORD label) const
+    {
+        for (size_t i = 0; i < m_cachedCount; ++i)
+        {
+            const uint8_t word = m_cachedWords[i];
+            if (m_handles[m_layout[word].labelRow] == label)
+                return word;
+        }
+        return -1;
+    }
+
+    CqxAnalysisAddInBase& m_addIn;
+    qxAnalysisLabelSet& m_labels;
+    const DWORD* m_handles;
+    const qxSampleLabel (&m_layout)[Count];
+    uint8_t m_cachedWords[Count] = {};
+    size_t m_cachedCount = 0;
+    qxStateOffsetMap<Entry> m_cache;
+};
+
+// Bit cs set for each chip select that the settings enable.
+template <typename Settings> uint32_t qxEnabledChipSelects(const Settings& settings, int count)
+{
+    uint32_t enabled = 0;
+    for (int cs = 0; cs < count; ++cs)
+        enabled |= settings.GetBankEnabled(static_cast<int8_t>(cs)) ? 1u << cs : 0;
+    return enabled;
+}
+
+// The chip select a state addresses: the one line both enabled and asserted. With none or several,
+// chip select 0's settings apply.
+inline uint32_t qxSelectedChipSelect(uint32_t enabled, uint32_t asserted)
+{
+    const uint32_t selected = enabled & asserted;
+    return std::has_single_bit(selected) ? static_cast<uint32_t>(std::countr_zero(selected)) : 0;
+}
+
+enum class qxSearchStep : uint8_t
+{
+    Next,  // not this state: go on
+    Found, // the search ends with success
+    End,   // a read failed: the search ends without success
+};
+
+// Visits base - 1, base - 2, ... for at most BackState - 1 states (none when BackState is 1 or
+// less), never below the lowest offset there is; true when a visit found what it looks for. The
+// bound is kept in 64 bits so that no BackState wraps it into a positive limit. Every label reads
+// in every captured state, so a failed read is before the capture's start and so is everything
+// further back: the visit answers End rather than spinning on for up to BackState reads.
+template <typename Visit> bool qxSearchBack(int32_t base, DWORD backState, Visit visit)
+{
+    for (int64_t k = -1; k > -static_cast<int64_t>(backState); --k)
+    {
+        const int64_t offset = base + k;
+        if (offset < INT32_MIN)
+            break;
+        switch (visit(static_cast<int32_t>(offset)))
+        {
+        case qxSearchStep::Found:
+            return true;
+        case qxSearchStep::End:
+            return false;
+        case qxSearchStep::Next:
+            break;
+        }
+    }
+    return false;
+}
+
+// The Software Address of the state being decoded (line 0): invalid and of no width until the
+// decode knows the address, then valid, 32 bits wide.
+inline void qxClearSoftwareAddress(CqxAnalysisAddInBase& addIn, DWORD label)
+{
+    addIn.SetLabelValueValid(label, false, 0, 0);
+    addIn.SetLabelValueWidth(label, 0, 0, 0);
+}
+
+inline void qxWriteSoftwareAddress(CqxAnalysisAddInBase& addIn, DWORD label, uint32_t address)
+{
+    addIn.SetLabelValueValid(label, true, 0, 0);
+    addIn.SetLabelValueWidth(label, 32, 0, 0);
+    addIn.SetLabelValue32(label, static_cast<int32_t>(address), 0, 0);
+}
+
+// What every bus decoder's body holds: its links to the add-in, its labels and its settings, the
+// reader of its captured labels (in the order of Labels::kSampleLabels), and the record of the
+// state it decoded last.
+template <typename AddIn, typename Labels, typename Settings, typename Sample, typename Cycle>
+struct qxBusDecoderBody
+{
+    qxBusDecoderBody(AddIn& addIn, Labels& labels, Settings& settings)
+        : addIn(addIn), labels(labels), settings(settings), reader(addIn, labels, Labels::kSampleLabels)
+    {
+    }
+
+    AddIn& addIn;
+    Labels& labels;
+    Settings& settings;
+    qxBusSampleReader<Sample::COUNT> reader;
+    Cycle lastCycle;
+};
+
+// A bus decoder as its add-in holds it: the body behind a pointer, so that the add-in's sources
+// see none of it. Each decoder instantiates the members in its own source, where its body is
+// complete, and declares that instantiation extern in its header.
+template <typename Body, typename Cycle, typename Result, typename Sample, typename AddIn, typename Labels,
+          typename Settings>
+class qxBusDecoder
+{
+public:
+    qxBusDecoder(AddIn* addIn, Labels* labels, Settings* settings);
+    ~qxBusDecoder();
+    qxBusDecoder(const qxBusDecoder&) = delete;
+    qxBusDecoder& operator=(const qxBusDecoder&) = delete;
+
+    // Reads the state being decoded into sample and decodes it: tags, marks, Software Address, text.
+    Result Decode(Sample& sample);
+    // The cached label values hold for one state: the driver empties them before each Decode.
+    void ClearCache();
+    // What the last Decode made of its state.
+    const Cycle& LastCycle() const;
+    // The bus-cycle text of a decoded state, on the add-in's output line.
+    static void FormatBusCycle(const Cycle& cycle, const Sample& sample, AddIn& output);
+
+protected:
+    std::unique_ptr<Body> m_body;
+};
+
+#define QX_BUS_DECODER_MEMBER(result)                                                                        \
+    template <typename Body, typename Cycle, typename Result, typename Sample, typename AddIn,               \
+              typename Labels, typename Settings>                                                            \
+    result qxBusDecoder<Body, Cycle, Result, Sample, AddIn, Labels, Settings>
+
+QX_BUS_DECODER_MEMBER()::qxBusDecoder(AddIn* addIn, Labels* labels, Settings* settings)
+    : m_body(std::make_unique<Body>(*addIn, *labels, *settings))
+{
+}
+
+QX_BUS_DECODER_MEMBER()::~qxBusDecoder() = default;
+
+QX_BUS_DECODER_MEMBER(Result)::Decode(Sample& sample)
+{
+    return m_body->Decode(sample);
+}
+
+QX_BUS_DECODER_MEMBER(void)::ClearCache()
+{
+    m_body->reader.Clear();
+}
+
+QX_BUS_DECODER_MEMBER(const Cycle&)::LastCycle() const
+{
+    return m_body->lastCycle;
+}
+
+// Each bus's qxFormatBusCycle, found by its record's type.
+QX_BUS_DECODER_MEMBER(void)::FormatBusCycle(const Cycle& cycle, const Sample& sample, AddIn& output)
+{
+    qxFormatBusCycle(cycle, sample, output);
+}
+#undef QX_BUS_DECODER_MEMBER

@@ -1,0 +1,328 @@
+// The streaming host: rows leave for the sink once the decode is past their look-back, so that
+// memory does not grow with the texts. Texts are final when the decode moves on from their state
+// (they go to the current state only); they wait in a spool, in state order, until their rows
+// are listed. Values of line 0 stay for the whole capture, since later states read them back.
+#include "host/host.h"
+
+#include "spool.h"
+#include "store.h"
+
+#include <platform/unicode.h>
+
+namespace lahost
+{
+
+namespace
+{
+
+// What the spool holds for each text written: this header, then its characters.
+struct TextRecord
+{
+    uint64_t state;
+    uint32_t line;
+    uint32_t created;
+    uint32_t length;
+    uint32_t unused = 0;
+};
+
+// A batch goes to the sink at about this size, so that the formatting can overlap the decode.
+constexpr size_t kBatchRows = 4096;
+constexpr size_t kBatchChars = size_t{1} << 18;
+
+} // namespace
+
+struct Host::Stream
+{
+    explicit Stream(size_t textMemory) : texts(textMemory) {}
+    RowSink* sink;
+    uint64_t lookBack;
+    // The current state's texts: a rewrite replaces, moving on sends them to the spool.
+    struct Pending
+    {
+        uint32_t created;
+        uint32_t line;
+        std::u16string text;
+    };
+    std::vector<Pending> pending;
+    size_t pendingCount = 0;
+    uint64_t pendingChars = 0;
+    Spool texts;
+    uint64_t waitingChars = 0; // in the spool
+    TextRecord next{};         // the spool's first record, once read
+    bool haveNext = false;
+    std::u16string skipped;
+    RowBatch batch;
+};
+
+void Host::Deleter::operator()(Stream* stream) const
+{
+    delete stream;
+}
+
+uint64_t Host::LookBack() const
+{
+    return m_stream ? m_stream->lookBack : kWholeCapture;
+}
+
+bool Host::StreamRows(RowSink& sink, uint64_t lookBack, std::string& error)
+{
+    if (m_stream)
+    {
+        error = "the host is streaming already";
+        return false;
+    }
+    auto stream = std::unique_ptr<Stream, Deleter>(new Stream(m_options.textMemory));
+    stream->sink = &sink;
+    stream->lookBack = lookBack;
+    for (size_t i = 0; i < m_data.size(); ++i)
+    {
+        LabelData& data = m_data[i];
+        if (data.kind != LabelKind::Text)
+            continue;
+        // Texts written before (at the current state, the only one they can go to) wait as the
+        // current state's; the kept store goes.
+        for (size_t state = 0; state < data.texts.size(); ++state)
+        {
+            std::u16string_view text;
+            for (unsigned line = 0; line <= ExtraLines(state); ++line)
+            {
+                if (!GetText(static_cast<DWORD>(i + 1), state, line, text))
+                    continue;
+                if (state != m_current)
+                {
+                    error = "texts were written to states other than the current one before streaming";
+                    return false;
+                }
+                stream->pending.push_back(
+                    Stream::Pending{static_cast<uint32_t>(data.created), line, std::u16string(text)});
+                stream->pendingCount++;
+                stream->pendingChars += text.size();
+            }
+        }
+        data.texts = {};
+        data.moreTexts = {};
+        data.pool = {};
+    }
+    m_stream = std::move(stream);
+    m_listedEnd = 0;
+    return true;
+}
+
+bool Host::StreamText(LabelData& data, std::u16string_view text, DWORD line)
+{
+    Stream& st = *m_stream;
+    Stream::Pending* slot = nullptr;
+    for (size_t i = 0; i < st.pendingCount; ++i)
+    {
+        if (st.pending[i].created == static_cast<uint32_t>(data.created) && st.pending[i].line == line)
+            slot = &st.pending[i];
+    }
+    const uint64_t replaced = slot ? slot->text.size() : 0;
+    if (st.waitingChars + st.pendingChars - replaced + text.size() > m_options.textCapacity)
+        return Fail("capacity: the host holds at most " + std::to_string(m_options.textCapacity) +
+                    " characters of text waiting for their rows; state " +
+                    std::to_string(m_capture.StateNumber(m_current)) + " went beyond it");
+    if (!slot)
+    {
+        if (st.pendingCount == st.pending.size())
+            st.pending.emplace_back();
+        slot = &st.pending[st.pendingCount++];
+        slot->created = static_cast<uint32_t>(data.created);
+        slot->line = line;
+    }
+    st.pendingChars += text.size() - replaced;
+    slot->text.assign(text); // keeps its capacity from state to state
+    return true;
+}
+
+void Host::FinishTexts()
+{
+    Stream& st = *m_stream;
+    for (size_t i = 0; i < st.pendingCount; ++i)
+    {
+        const Stream::Pending& p = st.pending[i];
+        TextRecord record{m_current, p.line, p.created, static_cast<uint32_t>(p.text.size())};
+        if (!st.texts.Write(&record, sizeof record) ||
+            !st.texts.Write(p.text.data(), p.text.size() * sizeof(char16_t)))
+        {
+            Fail("capacity: the texts waiting for their rows do not fit: " + st.texts.Error());
+            break;
+        }
+        st.waitingChars += p.text.size();
+    }
+    st.pendingCount = 0;
+    st.pendingChars = 0;
+}
+
+void Host::Advance(size_t state)
+{
+    if (state < m_current)
+    {
+        Fail("internal error: streaming, state " + std::to_string(m_capture.StateNumber(state)) +
+             " was decoded after a later one");
+        return;
+    }
+    if (state != m_current)
+        FinishTexts();
+    if (state > m_stream->lookBack)
+        ListStatesBefore(state - static_cast<size_t>(m_stream->lookBack));
+}
+
+void Host::CopyValues(size_t state, unsigned line, RowBatch::Cell* cells) const
+{
+    for (size_t i : m_valueLabels)
+    {
+        const LabelData& data = m_data[i];
+        const ValueCell* cell = line == 0 ? &data.values[state] : data.moreValues.Find(CellKey(state, line));
+        if (cell)
+        {
+            RowBatch::Cell& out = cells[data.created];
+            out.value = cell->value;
+            out.flags = cell->flags;
+        }
+    }
+}
+
+void Host::ListStatesBefore(size_t end)
+{
+    Stream& st = *m_stream;
+    end = std::min(end, m_states);
+    if (end <= m_listedEnd)
+        return;
+    RowBatch& batch = st.batch;
+    for (size_t state = m_listedEnd; state < end; ++state)
+    {
+        const bool wanted = st.sink->Wants(m_capture.StateNumber(state));
+        const size_t firstRow = batch.rows.size();
+        if (wanted)
+        {
+            const unsigned lines = ExtraLines(state);
+            for (unsigned line = 0; line <= lines; ++line)
+            {
+                batch.rows.push_back(RowBatch::Row{state, line});
+                batch.cells.resize(batch.cells.size() + m_createdCount);
+                CopyValues(state, line, batch.cells.data() + batch.cells.size() - m_createdCount);
+            }
+        }
+        // This state's texts are the first in the spool.
+        while (true)
+        {
+            if (!st.haveNext)
+            {
+                if (st.texts.Size() < sizeof(TextRecord))
+                    break;
+                if (!st.texts.Read(&st.next, sizeof st.next))
+                {
+                    Fail("capacity: the texts waiting for their rows cannot be read back: " +
+                         st.texts.Error());
+                    break;
+                }
+                st.haveNext = true;
+            }
+            if (st.next.state != state)
+                break;
+            st.haveNext = false;
+            st.waitingChars -= st.next.length;
+            std::u16string& chars = wanted ? batch.chars : st.skipped;
+            const size_t at = wanted ? chars.size() : 0;
+            if (at + st.next.length > RowBatch::kUnwritten - 1)
+            {
+                // A row's cells place their texts in 32 bits.
+                Fail("capacity: the texts of state " + std::to_string(m_capture.StateNumber(state)) +
+                     " exceed the 4294967294 characters a row can hold");
+                break;
+            }
+            chars.resize(at + st.next.length);
+            if (!st.texts.Read(chars.data() + at, st.next.length * sizeof(char16_t)))
+            {
+                Fail("capacity: the texts waiting for their rows cannot be read back: " + st.texts.Error());
+                break;
+            }
+            if (wanted)
+            {
+                RowBatch::Cell& cell =
+                    batch.cells[(firstRow + st.next.line) * m_createdCount + st.next.created];
+                cell.value = static_cast<uint32_t>(at);
+                cell.length = st.next.length;
+            }
+        }
+        if (batch.rows.size() >= kBatchRows || batch.chars.size() >= kBatchChars)
+        {
+            st.sink->Take(batch);
+            batch.Clear();
+        }
+    }
+    m_listedEnd = end;
+    // Further lines of listed states are read and written no more.
+    const uint64_t key = CellKey(end, 0);
+    for (size_t i : m_valueLabels)
+    {
+        m_data[i].moreValues.DropBefore(key);
+        if (!m_data[i].secondWords.Empty())
+            m_data[i].secondWords.DropBefore(CellKey(end, 0));
+    }
+}
+
+bool Host::FinishRows()
+{
+    if (!m_stream)
+        return m_error.empty();
+    FinishTexts();
+    ListStatesBefore(m_states);
+    if (!m_stream->batch.Empty())
+    {
+        m_stream->sink->Take(m_stream->batch);
+        m_stream->batch.Clear();
+    }
+    return m_error.empty();
+}
+
+void Host::CopyRows(size_t state, RowBatch& batch) const
+{
+    if (state >= m_states)
+        return;
+    const unsigned lines = ExtraLines(state);
+    for (unsigned line = 0; line <= lines; ++line)
+    {
+        batch.rows.push_back(RowBatch::Row{state, line});
+        batch.cells.resize(batch.cells.size() + m_createdCount);
+        RowBatch::Cell* cells = batch.cells.data() + batch.cells.size() - m_createdCount;
+        CopyValues(state, line, cells);
+        for (size_t i = 0; i < m_data.size(); ++i)
+        {
+            std::u16string_view text;
+            if (m_data[i].kind != LabelKind::Text || !GetText(static_cast<DWORD>(i + 1), state, line, text))
+                continue;
+            RowBatch::Cell& cell = cells[m_data[i].created];
+            cell.value = static_cast<uint32_t>(batch.chars.size());
+            cell.length = static_cast<uint32_t>(text.size());
+            batch.chars.append(text);
+        }
+    }
+}
+
+size_t Host::MemoryBytes() const
+{
+    size_t bytes = m_extraLines.capacity() * sizeof(uint16_t) + m_data.capacity() * sizeof(LabelData);
+    for (const LabelData& data : m_data)
+    {
+        bytes += data.values.capacity() * sizeof(ValueCell) + data.moreValues.MemoryBytes() +
+                 data.secondWords.MemoryBytes() + data.texts.capacity() * sizeof(TextRef) +
+                 data.moreTexts.MemoryBytes();
+        for (const std::u16string& chunk : data.pool)
+            bytes += chunk.capacity() * sizeof(char16_t);
+    }
+    if (m_stream)
+    {
+        const Stream& st = *m_stream;
+        bytes += st.texts.MemoryBytes() + st.skipped.capacity() * sizeof(char16_t) +
+                 st.batch.rows.capacity() * sizeof(RowBatch::Row) +
+                 st.batch.cells.capacity() * sizeof(RowBatch::Cell) +
+                 st.batch.chars.capacity() * sizeof(char16_t);
+        for (const Stream::Pending& p : st.pending)
+            bytes += sizeof p + p.text.capacity() * sizeof(char16_t);
+    }
+    return bytes;
+}
+
+} // namespace lahost

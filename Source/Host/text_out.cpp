@@ -1,0 +1,116 @@
+#include "text_out.h"
+
+namespace lahost
+{
+
+namespace
+{
+
+// Appends text from i on up to the first character that is not plain ASCII (or, quoting, a
+// quote); returns where it stopped.
+size_t AppendAscii(std::string& out, std::u16string_view text, size_t i, bool quoting)
+{
+    const size_t start = i;
+    while (i < text.size() && text[i] < 0x80 && !(quoting && text[i] == u'"'))
+        ++i;
+    if (i > start)
+    {
+        const size_t at = out.size();
+        out.resize(at + (i - start));
+        char* p = out.data() + at;
+        for (size_t k = start; k < i; ++k)
+            *p++ = static_cast<char>(text[k]);
+    }
+    return i;
+}
+
+// One character from text[i] on (two units for a surrogate pair); returns the next index.
+size_t AppendCodePoint(std::string& out, std::u16string_view text, size_t i)
+{
+    uint32_t cp = text[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+    {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+        ++i;
+    }
+    else if (cp >= 0xD800 && cp <= 0xDFFF)
+        cp = 0xFFFD;
+    char b[4];
+    size_t n;
+    if (cp < 0x80)
+        b[0] = static_cast<char>(cp), n = 1;
+    else if (cp < 0x800)
+    {
+        b[0] = static_cast<char>(0xC0 | (cp >> 6));
+        b[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        n = 2;
+    }
+    else if (cp < 0x10000)
+    {
+        b[0] = static_cast<char>(0xE0 | (cp >> 12));
+        b[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        b[2] = static_cast<char>(0x80 | (cp & 0x3F));
+        n = 3;
+    }
+    else
+    {
+        b[0] = static_cast<char>(0xF0 | (cp >> 18));
+        b[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        b[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        b[3] = static_cast<char>(0x80 | (cp & 0x3F));
+        n = 4;
+    }
+    out.append(b, n);
+    return i + 1;
+}
+
+void AppendConverted(std::string& out, std::u16string_view text, bool quoting)
+{
+    size_t i = 0;
+    while ((i = AppendAscii(out, text, i, quoting)) < text.size())
+    {
+        if (text[i] == u'"')
+        {
+            out += "\"\"";
+            ++i;
+        }
+        else
+            i = AppendCodePoint(out, text, i);
+    }
+}
+
+} // namespace
+
+void AppendUtf8(std::string& out, std::u16string_view text)
+{
+    AppendConverted(out, text, false);
+}
+
+void AppendCsvQuoted(std::string& out, std::u16string_view text)
+{
+    out += '"';
+    AppendConverted(out, text, true);
+    out += '"';
+}
+
+void AppendCsvQuoted(std::string& out, std::string_view text)
+{
+    out += '"';
+    for (char c : text)
+    {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+void AppendCsvField(std::string& out, std::string_view text)
+{
+    if (text.find_first_of(",\"\r\n") != std::string_view::npos)
+        AppendCsvQuoted(out, text);
+    else
+        out.append(text);
+}
+
+} // namespace lahost
