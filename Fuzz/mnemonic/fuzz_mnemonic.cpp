@@ -7,7 +7,6 @@
 // a base, bit 2 the second word of a beat, bit 3 the Software Address read fails), base (4),
 // Software Address (4).
 #include <qxAnalysisMnemonicDecoder.h>
-#include <qxAnalysisOutputLine.h>
 
 #include <platform/unicode.h>
 
@@ -22,6 +21,8 @@ namespace
 {
 // What the add-ins reserve for their output line: a longer line would allocate per state.
 constexpr int kLineBuffer = 512;
+// Where a word's operands start on the line.
+constexpr size_t kOperandColumn = 18;
 
 // Every handler the dispatcher can name, and its own illegal path.
 constexpr std::string_view kRoutes[] = {
@@ -125,45 +126,19 @@ constexpr std::string_view kRoutes[] = {
     std::abort();
 }
 
-// Records what the decoder does, in order; the line is the add-ins' own operations on a CString.
+// Records what the decoder does: the line it writes into, its marks in order, its reads.
 class RecordingClient final : public qxAnalysisMnemonicClient
 {
 public:
     RecordingClient() { line.Preallocate(kLineBuffer); }
 
-    void SetOutputLength(const int32_t& mode, const int32_t& n) override
-    {
-        Output();
-        qxSetOutputLength(line, mode, n);
-        Check();
-    }
-    void AppendOutput(const WCHAR* text, const int32_t& length) override
-    {
-        Output();
-        if (length < 0 || (length > 0 && !text))
-            faults += "an append of a bad length; ";
-        else
-            line.Append(text, length);
-        Check();
-    }
-    void AppendOutputDecimal(const uint32_t& value) override
-    {
-        Output();
-        qxAppendOutputDecimal(line, value);
-        Check();
-    }
-    void AppendOutputHex(const uint32_t& value) override
-    {
-        Output();
-        qxAppendOutputHex(line, value);
-        Check();
-    }
+    CString& OutputLine() override { return line; }
 
-    void SetInstructionBranch(const int32_t& offset) override { Mark('B', offset); }
-    void SetInstructionCallReturn(const int32_t& offset) override { Mark('C', offset); }
-    void SetInstructionLoadStore(const int32_t& offset) override { Mark('L', offset); }
-    void SetInstructionOther(const int32_t& offset) override { Mark('O', offset); }
-    void SetDecoded(const int32_t& offset) override { Mark('D', offset); }
+    void SetInstructionBranch(int32_t offset) override { Mark('B', offset); }
+    void SetInstructionCallReturn(int32_t offset) override { Mark('C', offset); }
+    void SetInstructionLoadStore(int32_t offset) override { Mark('L', offset); }
+    void SetInstructionOther(int32_t offset) override { Mark('O', offset); }
+    void SetDecoded(int32_t offset) override { Mark('D', offset); }
 
     bool ReadSoftwareAddress(uint32_t& value) override
     {
@@ -186,32 +161,36 @@ public:
         faults.clear();
         reads = 0;
     }
+    // What the decoder did wrong besides its marks: a line past the buffer, or text after a mark.
+    std::string Faults() const
+    {
+        std::string all = faults;
+        if (line.GetLength() > kLineBuffer)
+            all += "the line outgrew its buffer; ";
+        if (!marks.empty() && line.GetLength() != lengthAtMark)
+            all += "text after a mark; ";
+        return all;
+    }
 
     CString line;
     std::string marks;
-    std::string faults;
     int reads = 0;
     uint32_t softwareAddress = 0;
     bool readFails = false;
     bool secondWord = false;
 
 private:
-    void Output()
-    {
-        if (!marks.empty())
-            faults += "output after a mark; ";
-    }
-    void Check()
-    {
-        if (line.GetLength() > kLineBuffer)
-            faults += "the line outgrew its buffer; ";
-    }
     void Mark(char what, int32_t offset)
     {
         if (offset != 0)
             faults += "a mark on another state; ";
+        if (marks.empty())
+            lengthAtMark = line.GetLength();
         marks += what;
     }
+
+    std::string faults;
+    int lengthAtMark = 0;
 };
 
 uint32_t Field(const uint8_t* data, size_t size, size_t at)
@@ -288,8 +267,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         client.Reset(prefix);
         decoder.DecodeInstruction(span, options, base);
         const std::string line = Utf16ToUtf8(client.line.View());
-        if (!client.faults.empty())
-            Fail(client.faults.c_str(), word, line);
+        if (const std::string faults = client.Faults(); !faults.empty())
+            Fail(faults.c_str(), word, line);
         const auto route = qxAnalysisMnemonicDecoder::RouteOf(word);
         if (std::find(std::begin(kRoutes), std::end(kRoutes), route.handler) == std::end(kRoutes))
             Fail(("an unknown route " + std::string(route.handler)).c_str(), word, line);
@@ -299,8 +278,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Fail("the Software Address read although a base was given", word, line);
         const std::u16string_view text = client.line.View();
         if (text.substr(0, prefix.size()) != prefix ||
-            !WellFormed(text.substr(prefix.size()),
-                        qxAnalysisMnemonicDecoder::OperandColumn - static_cast<int>(prefix.size())))
+            !WellFormed(text.substr(prefix.size()), kOperandColumn - prefix.size()))
             Fail("a line of the wrong shape", word, line);
         if (route.handler == "illegal" && text.substr(prefix.size()) != u"illegal opcode")
             Fail("the illegal route prints something else", word, line);
