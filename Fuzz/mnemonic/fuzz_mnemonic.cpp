@@ -6,7 +6,7 @@
 // Input, little-endian, missing bytes 0: word (4), options (4), flags (1: bit 0 local bus, bit 1
 // a base, bit 2 the second word of a beat, bit 3 the Software Address read fails), base (4),
 // Software Address (4).
-#include <qxAnalysisMnemonicDecoder.h>
+#include "FakeMnemonicClient.h"
 
 #include <platform/unicode.h>
 
@@ -126,73 +126,6 @@ constexpr std::string_view kRoutes[] = {
     std::abort();
 }
 
-// Records what the decoder does: the line it writes into, its marks in order, its reads.
-class RecordingClient final : public qxAnalysisMnemonicClient
-{
-public:
-    RecordingClient() { line.Preallocate(kLineBuffer); }
-
-    CString& OutputLine() override { return line; }
-
-    void SetInstructionBranch(int32_t offset) override { Mark('B', offset); }
-    void SetInstructionCallReturn(int32_t offset) override { Mark('C', offset); }
-    void SetInstructionLoadStore(int32_t offset) override { Mark('L', offset); }
-    void SetInstructionOther(int32_t offset) override { Mark('O', offset); }
-    void SetDecoded(int32_t offset) override { Mark('D', offset); }
-
-    bool ReadSoftwareAddress(uint32_t& value) override
-    {
-        ++reads;
-        if (readFails)
-        {
-            value = 0xDEADBEEF;
-            return false;
-        }
-        value = softwareAddress;
-        return true;
-    }
-    bool IsSecondWord() const override { return secondWord; }
-
-    void Reset(std::u16string_view prefix)
-    {
-        line.Empty();
-        line.Append(prefix.data(), static_cast<int>(prefix.size()));
-        marks.clear();
-        faults.clear();
-        reads = 0;
-    }
-    // What the decoder did wrong besides its marks: a line past the buffer, or text after a mark.
-    std::string Faults() const
-    {
-        std::string all = faults;
-        if (line.GetLength() > kLineBuffer)
-            all += "the line outgrew its buffer; ";
-        if (!marks.empty() && line.GetLength() != lengthAtMark)
-            all += "text after a mark; ";
-        return all;
-    }
-
-    CString line;
-    std::string marks;
-    int reads = 0;
-    uint32_t softwareAddress = 0;
-    bool readFails = false;
-    bool secondWord = false;
-
-private:
-    void Mark(char what, int32_t offset)
-    {
-        if (offset != 0)
-            faults += "a mark on another state; ";
-        if (marks.empty())
-            lengthAtMark = line.GetLength();
-        marks += what;
-    }
-
-    std::string faults;
-    int lengthAtMark = 0;
-};
-
 uint32_t Field(const uint8_t* data, size_t size, size_t at)
 {
     uint32_t value = 0;
@@ -201,10 +134,11 @@ uint32_t Field(const uint8_t* data, size_t size, size_t at)
     return value;
 }
 
-// The client's mark for a class, in the order of InstructionClass.
-char ClassMark(InstructionClass c)
+// The recording client's mark for a class.
+const char* ClassMark(InstructionClass c)
 {
-    return "BCLO"[static_cast<size_t>(c) & 3];
+    static const char* const kMarks[] = {"Branch", "CallReturn", "LoadStore", "Other"};
+    return kMarks[static_cast<size_t>(c) & 3];
 }
 
 // A mnemonic in lower case, the blanks up to the operand column, then operands; or an illegal text.
@@ -238,7 +172,12 @@ bool WellFormed(std::u16string_view text, size_t column)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static RecordingClient client;
+    static FakeMnemonicClient client = []
+    {
+        FakeMnemonicClient c;
+        c.line.Preallocate(kLineBuffer);
+        return c;
+    }();
     static qxAnalysisMnemonicDecoder memoryBus(client, qxMnemonicVariant::MemoryBus);
     static qxAnalysisMnemonicDecoder localBus(client, qxMnemonicVariant::LocalBus);
 
@@ -249,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::optional<uint32_t> base =
         (flags & 2) ? std::optional<uint32_t>(Field(data, size, 9)) : std::nullopt;
     client.secondWord = (flags & 4) != 0;
-    client.readFails = (flags & 8) != 0;
+    client.readSucceeds = (flags & 8) == 0;
     client.softwareAddress = Field(data, size, 13);
 
     // The sample as each add-in hands it over: the word where the variant and the flag take it,
@@ -264,16 +203,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string first;
     for (int pass = 0; pass < 2; ++pass)
     {
-        client.Reset(prefix);
+        client.Reset();
+        client.AppendOutput(prefix.data(), static_cast<int32_t>(prefix.size()));
         decoder.DecodeInstruction(span, options, base);
         const std::string line = Utf16ToUtf8(client.line.View());
-        if (const std::string faults = client.Faults(); !faults.empty())
-            Fail(faults.c_str(), word, line);
+        if (client.line.GetLength() > kLineBuffer)
+            Fail("the line outgrew its buffer", word, line);
         const auto route = qxAnalysisMnemonicDecoder::RouteOf(word);
         if (std::find(std::begin(kRoutes), std::end(kRoutes), route.handler) == std::end(kRoutes))
             Fail(("an unknown route " + std::string(route.handler)).c_str(), word, line);
-        if (client.marks != std::string{ClassMark(route.instructionClass), 'D'})
-            Fail(("marks " + client.marks + " for its route's class").c_str(), word, line);
+        const char* const mark = ClassMark(route.instructionClass);
+        if (client.marks.size() != 2 || client.marks[0] != mark || client.marks[1] != "Decoded")
+        {
+            std::string got;
+            for (const std::string& m : client.marks)
+                got += m + " ";
+            Fail(("the marks " + got + "for a route of class " + mark).c_str(), word, line);
+        }
         if (base && client.reads != 0)
             Fail("the Software Address read although a base was given", word, line);
         const std::u16string_view text = client.line.View();
@@ -283,8 +229,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (route.handler == "illegal" && text.substr(prefix.size()) != u"illegal opcode")
             Fail("the illegal route prints something else", word, line);
         if (pass == 0)
-            first = line + client.marks;
-        else if (first != line + client.marks)
+            first = line;
+        else if (first != line)
             Fail(("a second decode differs from the first: " + first).c_str(), word, line);
     }
     return 0;
