@@ -1,7 +1,5 @@
 #include "FuzzImage.h"
 
-#include <qxAnalysisSystemConnection.h>
-
 #include <platform/unicode.h>
 
 #include <cstdio>
@@ -10,17 +8,6 @@
 
 #include <sys/mman.h>
 #include <unistd.h>
-
-// The readers are driven without a host; nothing creates an add-in here.
-const CLSID& GetAddInClassId()
-{
-    static const CLSID id = {0x2f6a9c31, 0x0d4e, 0x4b8a, {0x91, 0x5c, 0x7e, 0x20, 0x3b, 0xa4, 0x66, 0x1d}};
-    return id;
-}
-CqxAnalysisAddInBase2* CreateAddInObject(CqxAnalysisSystemConnection2*)
-{
-    return nullptr;
-}
 
 namespace fuzzimage
 {

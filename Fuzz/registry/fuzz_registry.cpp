@@ -2,15 +2,12 @@
 // larger than it says.
 #include "platform/registry.h"
 
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
-std::string g_path;
-
 void Query(HKEY key, const WCHAR* name)
 {
     DWORD type = REG_NONE;
@@ -45,26 +42,16 @@ void Probe(HKEY root, const WCHAR* path)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    char pattern[] = "/tmp/fuzz_registryXXXXXX";
-    int fd = mkstemp(pattern);
-    if (fd < 0)
-        std::abort();
-    close(fd);
-    g_path = pattern;
-    setenv("QX_REGISTRY", g_path.c_str(), 1);
-    std::atexit([] { unlink(g_path.c_str()); });
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FILE* f = std::fopen(g_path.c_str(), "wb");
-    if (!f)
-        std::abort();
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    // The text stands in for the registry file, so that no input touches the disk.
+    std::string error;
+    if (!QxRegistrySetText(data ? data : reinterpret_cast<const uint8_t*>(""), size, &error))
+    {
+        // A refusal says on which line, counted from 1.
+        if (error.empty() || error[0] < '1' || error[0] > '9' || error.find(": ") == std::string::npos)
+            std::abort();
+    }
     Probe(HKEY_CLASSES_ROOT, u"CLSID");
     Probe(HKEY_CLASSES_ROOT, u"CLSID\\{8A3C1E20-5B7D-4F10-9C2E-6D4B1A0F7E31}");
     Probe(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Qx\\Analysis\\MemoryBus");

@@ -1,6 +1,9 @@
 // Setup documents and property-sheet scripts from outside: whatever SetProperties is given, or
 // whatever a person does in the property sheet, the add-in must neither crash nor lose itself,
 // and what Query then answers must read back to the same answer.
+//
+// One host and one connected add-in serve the whole run; each input starts from the fresh
+// settings, so that its result does not depend on the inputs before it.
 #include "FakeHost.h"
 
 #include ADDIN_HEADER
@@ -10,7 +13,9 @@
 #include <platform/unicode.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string_view>
+#include <unordered_set>
 
 const CLSID& GetAddInClassId()
 {
@@ -42,26 +47,56 @@ LONG Set(IqxAnalysisAddIn2* addIn, const std::u16string& xml)
     addIn->SetProperties(&result, SysAllocStringLen(xml.data(), static_cast<UINT>(xml.size())));
     return result;
 }
-} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+struct Session
 {
     qxtest::FakeHost host;
-    for (const char16_t* name : {u"ADDR", u"R_DATA_LS", u"R_DATA_MS", u"W_DATA_LS", u"W_DATA_MS", u"DATA"})
-        host.attachable[name] = {static_cast<DWORD>(host.attachable.size() + 1), 32};
-    host.attachable[u"STAT"] = {20, 32};
-    auto* connection = new CqxAnalysisSystemConnection2();
-    connection->AddRef();
-    LONG result = 0;
-    connection->Connect(&result, host.Unknown());
-    if (result != 1)
-        std::abort();
-    IqxAnalysisAddIn2* addIn = connection;
+    CqxAnalysisSystemConnection2* connection = nullptr;
+    IqxAnalysisAddIn2* addIn = nullptr;
+    std::u16string fresh; // GetAllSetup of the add-in as connected
+    // Answers already shown to read back to themselves: most inputs land on one of a few, and
+    // the round trip costs two of the slowest calls there are.
+    std::unordered_set<size_t> readsBack;
 
-    std::string_view input(reinterpret_cast<const char*>(data), size);
+    Session()
+    {
+        for (const char16_t* name :
+             {u"ADDR", u"R_DATA_LS", u"R_DATA_MS", u"W_DATA_LS", u"W_DATA_MS", u"DATA"})
+            host.attachable[name] = {static_cast<DWORD>(host.attachable.size() + 1), 32};
+        host.attachable[u"STAT"] = {20, 32};
+        connection = new CqxAnalysisSystemConnection2();
+        connection->AddRef();
+        LONG result = 0;
+        connection->Connect(&result, host.Unknown());
+        if (result != 1)
+            std::abort();
+        addIn = connection;
+        fresh = Query(addIn);
+        if (Set(addIn, fresh) != 1 || Query(addIn) != fresh)
+            std::abort();
+        Forget();
+    }
+
+    // What the host kept of the last input.
+    void Forget()
+    {
+        host.calls.clear();
+        host.texts.clear();
+        host.messages.clear();
+    }
+};
+
+Session& TheSession()
+{
+    static Session* session = new Session(); // left to the end of the process, as a host would
+    return *session;
+}
+
 #ifdef FUZZ_MENU
-    // The first byte picks the menu item; the rest is the script, without file paths (a file
-    // action would open whatever the input names).
+// The first byte picks the menu item; the rest is the script, without file paths (a file action
+// would open whatever the input names).
+void RunMenu(CqxAnalysisSystemConnection2* connection, std::string_view input)
+{
     if (input.empty())
         input = "\x01";
     DWORD item = 1 + static_cast<unsigned char>(input[0]) % 4;
@@ -80,14 +115,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QxSetDialogDriver(&driver);
     connection->OnMenuCommand(item);
     QxSetDialogDriver(nullptr);
-#else
-    Set(addIn, Utf8ToUtf16(input));
+}
 #endif
-    std::u16string answer = Query(addIn);
-    if (Set(addIn, answer) != 1 || Query(addIn) != answer)
-        std::abort();
+} // namespace
 
-    connection->Disconnect();
-    connection->Release();
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Session& s = TheSession();
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+#ifdef FUZZ_MENU
+    RunMenu(s.connection, input);
+#else
+    Set(s.addIn, Utf8ToUtf16(input));
+#endif
+    std::u16string answer = Query(s.addIn);
+    if (answer != s.fresh)
+    {
+        if (s.readsBack.insert(std::hash<std::u16string>()(answer)).second &&
+            (Set(s.addIn, answer) != 1 || Query(s.addIn) != answer))
+            std::abort();
+        // Back to the fresh settings for the next input.
+        if (Set(s.addIn, s.fresh) != 1)
+            std::abort();
+    }
+    s.Forget();
     return 0;
 }

@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <optional>
+#include <sstream>
 
 namespace
 {
@@ -19,6 +21,14 @@ std::string Fixture(const char* name)
 void UseRegistry(const std::string& path)
 {
     setenv("QX_REGISTRY", path.c_str(), 1);
+}
+
+std::string Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 // The string value, or nothing when the key or the value is missing.
@@ -43,13 +53,36 @@ std::optional<std::string> ReadString(HKEY root, const WCHAR* subKey, const WCHA
 class Registry : public ::testing::Test
 {
 protected:
-    void TearDown() override { unsetenv("QX_REGISTRY"); }
+    void TearDown() override
+    {
+        unsetenv("QX_REGISTRY");
+        QxRegistrySetText(nullptr, 0);
+    }
 };
 
-class RegistryFile : public Registry, public ::testing::WithParamInterface<const char*>
+// Each fixture read from its file, and given as text in memory, which the same parser reads.
+struct RegistrySource
+{
+    const char* file;
+    bool inMemory;
+};
+
+class RegistryFile : public Registry, public ::testing::WithParamInterface<RegistrySource>
 {
 protected:
-    void SetUp() override { UseRegistry(Fixture(GetParam())); }
+    void SetUp() override
+    {
+        if (!GetParam().inMemory)
+        {
+            UseRegistry(Fixture(GetParam().file));
+            return;
+        }
+        // No file at all, so that only the text can answer.
+        UseRegistry(Fixture("absent.reg"));
+        const std::string bytes = Bytes(Fixture(GetParam().file));
+        ASSERT_FALSE(bytes.empty());
+        ASSERT_TRUE(QxRegistrySetText(bytes.data(), bytes.size()));
+    }
 };
 
 TEST_P(RegistryFile, StringsEscapesAndDefaults)
@@ -163,16 +196,20 @@ TEST_P(RegistryFile, ParentsAndRelativeOpens)
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, RegistryFile,
-                         ::testing::Values("registry-utf8.reg", "registry-utf8-crlf.reg",
-                                           "registry-utf16.reg", "registry-utf16-lf.reg"),
+                         ::testing::Values(RegistrySource{"registry-utf8.reg", false},
+                                           RegistrySource{"registry-utf8-crlf.reg", false},
+                                           RegistrySource{"registry-utf16.reg", false},
+                                           RegistrySource{"registry-utf16-lf.reg", false},
+                                           RegistrySource{"registry-utf8.reg", true},
+                                           RegistrySource{"registry-utf16.reg", true}),
                          [](const auto& info)
                          {
-                             std::string name = info.param;
+                             std::string name = info.param.file;
                              name = name.substr(0, name.find('.'));
                              for (char& c : name)
                                  if (c == '-')
                                      c = '_';
-                             return name;
+                             return info.param.inMemory ? name + "_text" : name;
                          });
 
 TEST_F(Registry, LastLineWithoutNewline)
@@ -216,6 +253,40 @@ TEST_F(Registry, UnreadableFilesSayWhy)
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.message);
         EXPECT_EQ(rc, ERROR_FILE_NOT_FOUND) << c.file;
     }
+}
+
+// A text that does not parse says where, quietly, and leaves no keys; clearing it goes back to the file.
+TEST_F(Registry, TextStandsInForTheFile)
+{
+    UseRegistry(Fixture("registry-utf8.reg"));
+    struct Case
+    {
+        const char* fixture;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"malformed.reg", "5: expected = after the value name"},
+        {"no-header.reg", "1: missing header \"Windows Registry Editor Version 5.00\""},
+        {"bad-dword.reg", "5: malformed dword value"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string bytes = Bytes(Fixture(c.fixture));
+        std::string error;
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(QxRegistrySetText(bytes.data(), bytes.size(), &error)) << c.fixture;
+        HKEY key = reinterpret_cast<HKEY>(1);
+        EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAddIn, 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(error, c.error) << c.fixture;
+    }
+    const std::string other =
+        "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Software\\Qx]\n\"Last\"=\"text\"\n";
+    ASSERT_TRUE(QxRegistrySetText(other.data(), other.size()));
+    EXPECT_EQ(ReadString(HKEY_CURRENT_USER, u"Software\\Qx", u"Last"), "text");
+    EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kAddIn, u"HelpFile"), std::nullopt);
+    QxRegistrySetText(nullptr, 0);
+    EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kAddIn, u"HelpFile"), "C:\\Help\\Bus \"DDR\" Guide.chm");
 }
 
 TEST_F(Registry, BadHandlesAndArguments)

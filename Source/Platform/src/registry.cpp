@@ -1,11 +1,13 @@
 // Registry keys read from a registry-editor export: header line, [KEY] sections, @="..." and
 // "name"="..." strings with \\ and \" escapes, dword:XXXXXXXX values; UTF-8 or UTF-16 with a
-// byte-order mark; LF or CRLF. Parsed on every open: the file is small and may change between tests.
+// byte-order mark; LF or CRLF. The file is parsed on every open: it is small and may change between
+// tests. A text given in memory is parsed once, when it is given.
 
 #include "platform/registry.h"
 #include "platform/unicode.h"
 #include "platform/wcrt.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -26,7 +29,7 @@ struct Value
 
 struct Key
 {
-    std::u16string path; // upper-cased full path, e.g. HKEY_CLASSES_ROOT\CLSID\{...}
+    std::u16string path;                    // upper-cased full path, e.g. HKEY_CLASSES_ROOT\CLSID\{...}
     std::map<std::u16string, Value> values; // upper-cased name; "" is the default value
 };
 
@@ -48,9 +51,12 @@ const char16_t* RootName(HKEY root)
     return nullptr;
 }
 
-bool IsRoot(HKEY key) { return RootName(key) != nullptr; }
+bool IsRoot(HKEY key)
+{
+    return RootName(key) != nullptr;
+}
 
-std::optional<std::u16string> ReadText(const std::string& file, std::string& error)
+std::optional<std::string> ReadFile(const std::string& file, std::string& error)
 {
     std::ifstream in(file, std::ios::binary);
     if (!in)
@@ -60,17 +66,23 @@ std::optional<std::u16string> ReadText(const std::string& file, std::string& err
     }
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    std::string raw = bytes.str();
-    if (raw.size() >= 2 && static_cast<unsigned char>(raw[0]) == 0xFF && static_cast<unsigned char>(raw[1]) == 0xFE)
+    return bytes.str();
+}
+
+std::u16string DecodeText(std::string_view raw)
+{
+    if (raw.size() >= 2 && static_cast<unsigned char>(raw[0]) == 0xFF &&
+        static_cast<unsigned char>(raw[1]) == 0xFE)
     {
         std::u16string text;
+        text.reserve(raw.size() / 2);
         for (size_t i = 2; i + 1 < raw.size(); i += 2)
             text += static_cast<char16_t>(static_cast<unsigned char>(raw[i]) |
                                           (static_cast<unsigned char>(raw[i + 1]) << 8));
         return text;
     }
     if (raw.size() >= 3 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        raw.erase(0, 3);
+        raw.remove_prefix(3);
     return Utf8ToUtf16(raw);
 }
 
@@ -91,33 +103,22 @@ bool ReadQuoted(const std::u16string& text, size_t& pos, std::u16string& out)
     return false;
 }
 
-bool Parse(const std::string& file, std::vector<Key>& keys, std::string& error, int& errorLine)
+// The keys of a whole export; on an error, errorLine is the line it is on (from 1).
+bool Parse(std::string_view bytes, std::vector<Key>& keys, std::string& error, int& errorLine)
 {
-    std::optional<std::u16string> text = ReadText(file, error);
+    const std::u16string text = DecodeText(bytes);
     errorLine = 0;
-    if (!text)
-        return false;
     std::vector<std::u16string> lines;
+    for (size_t start = 0; start < text.size();)
     {
-        std::u16string line;
-        for (char16_t c : *text)
-        {
-            if (c == u'\n')
-            {
-                if (!line.empty() && line.back() == u'\r')
-                    line.pop_back();
-                lines.push_back(line);
-                line.clear();
-            }
-            else
-            {
-                line += c;
-            }
-        }
+        const size_t end = std::min(text.find(u'\n', start), text.size());
+        std::u16string line = text.substr(start, end - start);
         if (!line.empty() && line.back() == u'\r')
             line.pop_back();
-        if (!line.empty())
-            lines.push_back(line);
+        // A last line without its line end counts only when it holds something.
+        if (end < text.size() || !line.empty())
+            lines.push_back(std::move(line));
+        start = end + 1;
     }
     size_t first = 0;
     while (first < lines.size() && lines[first].empty())
@@ -241,7 +242,49 @@ struct OpenKey
     std::u16string path;
     std::map<std::u16string, Value> values;
 };
+
+// A registry given as text: parsed once, and read in place of the file while it is set.
+struct TextRegistry
+{
+    bool set = false;
+    std::vector<Key> keys; // empty when the text did not parse
+};
+TextRegistry g_text;
+
+// Keys of QX_REGISTRY's file, read on every open; a file that does not read whole says why.
+bool ReadRegistryFile(std::vector<Key>& keys)
+{
+    const char* file = std::getenv("QX_REGISTRY");
+    if (!file || !*file)
+        return false;
+    std::string error;
+    int line = 0;
+    std::optional<std::string> bytes = ReadFile(file, error);
+    if (bytes && Parse(*bytes, keys, error, line))
+        return true;
+    if (line > 0)
+        std::fprintf(stderr, "registry: %s:%d: %s\n", file, line, error.c_str());
+    else
+        std::fprintf(stderr, "registry: %s: %s\n", file, error.c_str());
+    return false;
+}
 } // namespace
+
+bool QxRegistrySetText(const void* bytes, size_t size, std::string* error)
+{
+    g_text.keys.clear();
+    g_text.set = bytes != nullptr;
+    if (!bytes)
+        return true;
+    std::string why;
+    int line = 0;
+    if (Parse(std::string_view(static_cast<const char*>(bytes), size), g_text.keys, why, line))
+        return true;
+    g_text.keys.clear();
+    if (error)
+        *error = std::to_string(line) + ": " + why;
+    return false;
+}
 
 LONG RegOpenKeyExW(HKEY key, const WCHAR* subKey, DWORD, REGSAM, HKEY* result)
 {
@@ -258,20 +301,10 @@ LONG RegOpenKeyExW(HKEY key, const WCHAR* subKey, DWORD, REGSAM, HKEY* result)
     if (subKey && *subKey)
         path += u"\\" + Upper(subKey);
 
-    const char* file = std::getenv("QX_REGISTRY");
-    if (!file || !*file)
+    std::vector<Key> fileKeys;
+    if (!g_text.set && !ReadRegistryFile(fileKeys))
         return ERROR_FILE_NOT_FOUND;
-    std::vector<Key> keys;
-    std::string error;
-    int line = 0;
-    if (!Parse(file, keys, error, line))
-    {
-        if (line > 0)
-            std::fprintf(stderr, "registry: %s:%d: %s\n", file, line, error.c_str());
-        else
-            std::fprintf(stderr, "registry: %s: %s\n", file, error.c_str());
-        return ERROR_FILE_NOT_FOUND;
-    }
+    const std::vector<Key>& keys = g_text.set ? g_text.keys : fileKeys;
     bool found = false;
     auto* open = new OpenKey{path, {}};
     for (const Key& k : keys)

@@ -1,0 +1,473 @@
+// A short capture of every attached label, decoded state by state through the add-in's COM entry
+// points on the stand-in host, after settings from the input: either a setup document built from
+// the input's fields (what SetProperties checks), or named values restored as they come (what a
+// restore does not check). The add-in must not crash or hang, must read no further back than
+// BackState allows and no more per state than that, must leave no BSTR and no host reference
+// behind once disconnected and released, and must write only well-formed UTF-16 into the listing.
+//
+// Input: a header of settings fields (kHeader bytes, see Fields), then the states, kStateBytes
+// each, every label's value little-endian in four bytes, cut to its channels.
+#include "../imagefile/FuzzImage.h"
+#include "CountingHost.h"
+
+#include "host/capture.h"
+#include "host/host.h"
+#include "host/listing.h"
+
+#include ADDIN_HEADER
+
+#include <platform/unicode.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+const CLSID& GetAddInClassId()
+{
+    return ADDIN_CLASS_ID;
+}
+
+CqxAnalysisAddInBase2* CreateAddInObject(CqxAnalysisSystemConnection2* connection)
+{
+    return new ADDIN_CLASS(connection);
+}
+
+namespace
+{
+#ifdef FUZZ_DDR
+// ADDR, R_DATA_LS, R_DATA_MS, W_DATA_LS, W_DATA_MS, STAT.
+constexpr size_t kLabels = 6;
+constexpr const char* kLabelNames[kLabels] = {"ADDR",      "R_DATA_LS", "R_DATA_MS",
+                                              "W_DATA_LS", "W_DATA_MS", "STAT"};
+#else
+// ADDR, DATA, STAT.
+constexpr size_t kLabels = 3;
+constexpr const char* kLabelNames[kLabels] = {"ADDR", "DATA", "STAT"};
+#endif
+constexpr size_t kStateBytes = 4 * kLabels;
+constexpr size_t kMaxStates = 400;
+constexpr size_t kHeader = 64;
+
+// A state's own reads (its burst windows and command search, a tracking pass of up to 256 lines)
+// stay within these; beyond them come only the searches that BackState and the capture's first
+// state bound, a few reads for each state searched.
+constexpr int64_t kFixedDepth = 64;
+constexpr uint64_t kFixedReads = 1024;
+constexpr uint64_t kReadsPerSearchedState = 16;
+
+[[noreturn]] void Fail(const std::string& what)
+{
+    std::fprintf(stderr, "%s: %s\n", FUZZ_NAME, what.c_str());
+    std::abort();
+}
+
+struct Reader
+{
+    const uint8_t* data;
+    size_t size;
+    uint8_t Byte(size_t at) const { return at < size ? data[at] : 0; }
+    uint32_t Word(size_t at) const
+    {
+        return uint32_t(Byte(at)) | uint32_t(Byte(at + 1)) << 8 | uint32_t(Byte(at + 2)) << 16 |
+               uint32_t(Byte(at + 3)) << 24;
+    }
+    bool Bit(size_t at, int bit) const { return (Byte(at) >> bit) & 1; }
+};
+
+// The header's fields, by offset. kChannels: the labels' channel counts (see Channels), and in
+// bit 7 a restore of named values instead of a setup document. kDecoding, bits 0 to 7: cache, data
+// bus connected, exception prefix on, prefix 0xfff00000, little endian, image, relocation, negative.
+namespace Fields
+{
+constexpr size_t kChannels = 0;
+constexpr size_t kDecoding = 1;
+constexpr size_t kBackState = 2;   // 4 bytes
+constexpr size_t kTracking = 6;    // 4 bytes
+constexpr size_t kMnemonics = 10;  // 2 bytes, the nine groups
+constexpr size_t kRelocation = 12; // 4 bytes
+constexpr size_t kAddIn = 16;      // the add-in's own, to the end of the header
+// Restore: up to eight (key index, value) pairs over the saved named values, two bytes and four
+// each from kAddIn on; index 0 changes nothing.
+constexpr size_t kOverrides = 8;
+constexpr size_t kDDREnd = kAddIn + 38;
+} // namespace Fields
+static_assert(Fields::kAddIn + 6 * Fields::kOverrides <= kHeader && Fields::kDDREnd <= kHeader);
+
+std::string Hex(uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "h%08x", value);
+    return text;
+}
+
+const char* OnOff(bool on)
+{
+    return on ? "On" : "Off";
+}
+
+const char* TF(bool on)
+{
+    return on ? "T" : "F";
+}
+
+unsigned Channels(const Reader& in, size_t label)
+{
+    const uint8_t c = in.Byte(Fields::kChannels);
+#ifdef FUZZ_DDR
+    if (label == 0)
+        return (c & 1) ? 32 : 14;
+    if (label == 5)
+    {
+        static const unsigned kStat[] = {19, 25, 32, 32};
+        return kStat[(c >> 1) & 3];
+    }
+#else
+    if (label == 0)
+        return (c & 1) ? 5 : 32;
+    if (label == 2)
+        return (c & 2) ? 32 : 21;
+#endif
+    return 32;
+}
+
+// A small program in S-record form, for the opcode source: loads and stores, arithmetic, a call,
+// a conditional branch and a return.
+std::string ProgramImage()
+{
+    static const uint32_t kWords[] = {0x38600001, 0x7c6802a6, 0x90610008, 0x80810008, 0x5463103a, 0x7c632050,
+                                      0x2c030000, 0x4182fff8, 0x48000011, 0x7c0004ac, 0x10642200, 0xfc22182a,
+                                      0x7c7ba3a6, 0x4bffffe1, 0x4e800020, 0x00000000};
+    std::string text = "S00600004844521B\n";
+    uint32_t address = 0x10000; // where the fixtures' tracking passes read
+    for (size_t i = 0; i < std::size(kWords); i += 4, address += 16)
+    {
+        uint8_t record[21] = {21, uint8_t(address >> 24), uint8_t(address >> 16), uint8_t(address >> 8),
+                              uint8_t(address)};
+        for (size_t w = 0; w < 4; ++w)
+            for (size_t b = 0; b < 4; ++b)
+                record[5 + 4 * w + b] = uint8_t(kWords[i + w] >> (24 - 8 * b));
+        unsigned sum = 0;
+        char hex[3];
+        text += "S3";
+        for (size_t k = 0; k < 21; ++k)
+        {
+            sum += record[k];
+            std::snprintf(hex, sizeof hex, "%02X", record[k]);
+            text += hex;
+        }
+        std::snprintf(hex, sizeof hex, "%02X", ~sum & 0xFF);
+        text += hex;
+        text += "\n";
+    }
+    return text + "S70500010000F9\n";
+}
+
+const std::string& ImagePath()
+{
+    static const std::string path = []
+    {
+        const std::string image = ProgramImage();
+        return Utf16ToUtf8(
+            fuzzimage::WriteImage(reinterpret_cast<const uint8_t*>(image.data()), image.size()).View());
+    }();
+    return path;
+}
+
+std::string DecodingSections(const Reader& in)
+{
+    const uint8_t d = in.Byte(Fields::kDecoding);
+    const uint32_t groups = in.Word(Fields::kMnemonics) & 0x1FF;
+    static const char* const kGroups[] = {"Enable",      "RotateShift", "Subtract",       "Compare", "Branch",
+                                          "Conditional", "Trap",        "SpecialPurpose", "Common"};
+    std::string xml = "<DecodingOptions>\n<ExternalBus Cache='" + std::string(OnOff(d & 1)) +
+                      "' TrackingAddress='" + Hex(in.Word(Fields::kTracking)) + "' BackState='" +
+                      Hex(in.Word(Fields::kBackState)) + "' DataBusConnected='" + TF(d & 2) +
+                      "'/>\n<SimplifiedMnemonics";
+    for (size_t g = 0; g < std::size(kGroups); ++g)
+        xml += std::string(" ") + kGroups[g] + "='" + TF((groups >> g) & 1) + "'";
+    xml += "/>\n<ExceptionDecoding Prefix_Enb='" + std::string(OnOff(d & 4)) + "' Prefix='" +
+           ((d & 8) ? "hfff00000" : "h00000000") + "'/>\n<EndianMode Endian='" +
+           ((d & 16) ? "LittleEndian" : "BigEndian") + "'/>\n</DecodingOptions>\n";
+    xml += "<OpcodeSource>\n<ImageFile Enable='" + std::string(TF(d & 32)) + "' Filename='" +
+           ((d & 32) ? ImagePath() : "") + "'/>\n<ImageRelocation Enable='" + TF(d & 64) +
+           "' RelocatedBaseAddress='" + std::to_string(static_cast<int32_t>(in.Word(Fields::kRelocation))) +
+           "' NegativeOffset='" + TF(d & 128) + "'/>\n</OpcodeSource>\n";
+    return xml;
+}
+
+#ifdef FUZZ_DDR
+// kAddIn: CAS code, burst (length 2 bits, type, registered DIMM, MSRCID), chip-select enables,
+// row bits (2 bits each), column bits (2 bits each), region types of region 0 per chip select,
+// then per chip select region 0's start and end (8 bytes each).
+std::string SetupDocument(const Reader& in)
+{
+    constexpr size_t f = Fields::kAddIn;
+    static const char* const kCas[] = {"15", "20", "25", "30", "10", "0", "-15", "25.0"};
+    static const char* const kBurst[] = {"2", "4", "8", "3"};
+    const uint8_t burst = in.Byte(f + 1);
+    std::string xml = "<Properties>\n<DDRBusOptions>\n<MSRCIDSignal Use='" + std::string(OnOff(burst & 16)) +
+                      "'/>\n<CASBurst CASLatency='" + kCas[in.Byte(f) & 7] + "' BurstLength='" +
+                      kBurst[burst & 3] + "' BurstType='" + ((burst & 4) ? "Interleaved" : "Sequential") +
+                      "' RegisteredDIMM='" + OnOff(burst & 8) + "'/>\n";
+    for (int cs = 0; cs < 4; ++cs)
+    {
+        const unsigned rows = (in.Byte(f + 3) >> (2 * cs)) & 3;
+        const unsigned columns = (in.Byte(f + 4) >> (2 * cs)) & 3;
+        xml += "<ChipSelect Number='" + std::to_string(cs) + "' BankEnabled='" + OnOff(in.Bit(f + 2, cs)) +
+               "' RowBits='" + std::to_string(12 + rows) + "' ColumnBits='" + std::to_string(8 + columns) +
+               "'>\n<InstDataRegion Region='0' IDBaseAddress='" + Hex(in.Word(f + 6 + 8 * cs)) +
+               "' IDEndAddress='" + Hex(in.Word(f + 10 + 8 * cs)) + "' RegionType='" +
+               (in.Bit(f + 5, cs) ? "Data" : "Instruction") + "'/>\n</ChipSelect>\n";
+    }
+    return xml + "</DDRBusOptions>\n" + DecodingSections(in) + "</Properties>\n";
+}
+#else
+// kAddIn: chip-select enables, then memory widths (2 bits each, 8 chip selects).
+std::string SetupDocument(const Reader& in)
+{
+    constexpr size_t f = Fields::kAddIn;
+    static const char* const kWidths[] = {"8", "16", "32", "64"};
+    std::string xml = "<Properties>\n<MemoryMap>\n";
+    for (int cs = 0; cs < 8; ++cs)
+    {
+        const uint16_t widths = static_cast<uint16_t>(in.Byte(f + 1) | in.Byte(f + 2) << 8);
+        xml += "<ChipSelect Number='" + std::to_string(cs) + "' BankEnabled='" + OnOff(in.Bit(f, cs)) +
+               "' MemWidth='" + kWidths[(widths >> (2 * cs)) & 3] + "'/>\n";
+    }
+    return xml + "</MemoryMap>\n" + DecodingSections(in) + "</Properties>\n";
+}
+#endif
+
+bool BuildCapture(const Reader& in, lahost::Capture& capture)
+{
+    lahost::CaptureBuilder builder("fuzz.csv");
+    std::string line;
+    for (size_t l = 0; l < kLabels; ++l)
+        line += std::string(l ? "," : "") + kLabelNames[l] + ":" + std::to_string(Channels(in, l));
+    if (!builder.AddLine(line))
+        Fail("the capture header is refused: " + builder.Error());
+    const size_t states = std::min(kMaxStates, in.size > kHeader ? (in.size - kHeader) / kStateBytes : 0);
+    for (size_t s = 0; s < states; ++s)
+    {
+        line.clear();
+        for (size_t l = 0; l < kLabels; ++l)
+        {
+            const unsigned channels = Channels(in, l);
+            uint32_t value = in.Word(kHeader + s * kStateBytes + 4 * l);
+            if (channels < 32)
+                value &= (1u << channels) - 1;
+            char cell[12];
+            std::snprintf(cell, sizeof cell, l ? ",%x" : "%x", value);
+            line += cell;
+        }
+        if (!builder.AddLine(line))
+            Fail("a state is refused: " + builder.Error());
+    }
+    return builder.Finish(capture);
+}
+
+lahost::HostOptions Options()
+{
+    lahost::HostOptions options;
+    options.messageStream = nullptr;
+    options.progress = lahost::HostOptions::Progress::Never;
+    return options;
+}
+
+// The named values and the host's labels of an add-in that decodes (chip select 0 on, its regions
+// the whole address space, BackState as when fresh), as a restore finds them: one changed value
+// is then enough to reach the decoder.
+const lahost::NamedValueStore& SavedSetup()
+{
+    static const lahost::NamedValueStore saved = []
+    {
+        uint8_t header[kHeader] = {};
+        header[Fields::kBackState] = 0xF4;
+        header[Fields::kBackState + 1] = 0x01;
+        header[Fields::kAddIn] = 1; // GPCM: chip select 0 on
+#ifdef FUZZ_DDR
+        header[Fields::kAddIn] = 0;
+        header[Fields::kAddIn + 2] = 1; // chip select 0 on
+        for (int cs = 0; cs < 4; ++cs)
+            for (size_t b = 0; b < 4; ++b)
+                header[Fields::kAddIn + 10 + 8 * cs + b] = 0xFF; // regions end at 0xffffffff
+#endif
+        const std::u16string xml = Utf8ToUtf16(SetupDocument(Reader{header, sizeof header}));
+        lahost::Host host(Options());
+        auto* connection = new CqxAnalysisSystemConnection2();
+        connection->AddRef();
+        LONG result = 0;
+        connection->Connect(&result, host.Unknown());
+        LONG set = 0;
+        connection->SetProperties(&set, SysAllocStringLen(xml.data(), static_cast<UINT>(xml.size())));
+        LONG saved = 0;
+        connection->SaveSetup(&saved);
+        if (result != 1 || set != 1 || saved != 1)
+            Fail("the add-in does not connect, take a setup and save it on a host without a capture");
+        connection->Disconnect();
+        connection->Release();
+        lahost::NamedValueStore store = host.NamedValues();
+        host.SaveHostSetup(store);
+        return store;
+    }();
+    return saved;
+}
+
+// The saved values an override may change: the add-in's own numbers and flags.
+const std::vector<std::u16string>& OverridableKeys()
+{
+    static const std::vector<std::u16string> keys = []
+    {
+        std::vector<std::u16string> list;
+        for (const auto& [key, value] : SavedSetup().All())
+            if (key.rfind(u"lahost.", 0) != 0 && value.type != lahost::NamedValue::Type::String)
+                list.push_back(key);
+        return list;
+    }();
+    return keys;
+}
+
+// BackState as a restore finds it: the saved value whose key names it.
+uint32_t SavedBackState(const lahost::NamedValueStore& store)
+{
+    for (const auto& [key, value] : store.All())
+    {
+        constexpr std::u16string_view kName = u"BackState";
+        if (key.size() >= kName.size() && key.compare(key.size() - kName.size(), kName.size(), kName) == 0)
+            return static_cast<uint32_t>(value.number);
+    }
+    Fail("the saved setup has no BackState");
+}
+
+// Connects the add-in with the input's settings; backState is the most the add-in may hold.
+bool Connect(const Reader& in, lahost::Host& host, IUnknown* system, CqxAnalysisSystemConnection2& connection,
+             uint32_t& backState)
+{
+    LONG result = 0;
+    if (!in.Bit(Fields::kChannels, 7))
+    {
+        // A document refused in part may leave BackState as it was.
+        backState = std::max(in.Word(Fields::kBackState), SavedBackState(SavedSetup()));
+        connection.Connect(&result, system);
+        if (result != 1)
+            return false;
+        // A refused document may still have set some of its settings: the decode runs either way.
+        const std::u16string xml = Utf8ToUtf16(SetupDocument(in));
+        LONG set = 0;
+        connection.SetProperties(&set, SysAllocStringLen(xml.data(), static_cast<UINT>(xml.size())));
+        return true;
+    }
+    lahost::NamedValueStore store = SavedSetup();
+    const std::vector<std::u16string>& keys = OverridableKeys();
+    for (size_t k = 0; k < Fields::kOverrides; ++k)
+    {
+        const size_t at = Fields::kAddIn + 6 * k;
+        const unsigned index = in.Byte(at) | in.Byte(at + 1) << 8;
+        if (index == 0 || keys.empty())
+            continue;
+        const std::u16string& key = keys[(index - 1u) % keys.size()];
+        const uint32_t value = in.Word(at + 2);
+        if (store.Find(key)->type == lahost::NamedValue::Type::Bool)
+            store.SetBool(key, value & 1);
+        else if (store.Find(key)->type == lahost::NamedValue::Type::U64)
+            store.SetU64(key, value);
+        else
+            store.SetU32(key, value);
+    }
+    std::string error;
+    if (!host.RestoreHostSetup(store, error))
+        Fail("the saved host setup does not restore: " + error);
+    backState = SavedBackState(store);
+    host.NamedValues() = store;
+    connection.ConnectAndRestore(&result, system);
+    return result == 1;
+}
+
+bool ValidUtf16(std::u16string_view text)
+{
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF)
+        {
+            if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
+                return false;
+            ++i;
+        }
+        else if (c >= 0xDC00 && c <= 0xDFFF)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SavedSetup(); // before any input, so that its BSTRs and objects are not counted against one
+    ImagePath();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const Reader in{data, size};
+    const long bstrsBefore = QxLiveBstrCount();
+    {
+        lahost::Capture capture;
+        if (!BuildCapture(in, capture))
+            Fail("the capture does not build");
+        lahost::Host host(std::move(capture), Options());
+        fuzzdecode::CountingHost counting(host);
+        auto* connection = new CqxAnalysisSystemConnection2();
+        connection->AddRef();
+        uint32_t backState = 0;
+        if (Connect(in, host, counting.Unknown(), *connection, backState))
+        {
+            for (size_t s = 0; s < host.StateCount(); ++s)
+            {
+                host.SetCurrentState(s);
+                counting.reads.Reset();
+                connection->DecodeState();
+                // The searches stop at BackState and at the capture's first state.
+                const uint64_t searched = std::min<uint64_t>(backState, s + 1);
+                const fuzzdecode::ReadCount& r = counting.reads;
+                if (r.deepest < -(static_cast<int64_t>(backState) + kFixedDepth))
+                    Fail("state " + std::to_string(s) + " reads at offset " + std::to_string(r.deepest) +
+                         " with BackState " + std::to_string(backState));
+                if (r.reads > kFixedReads + kReadsPerSearchedState * searched)
+                    Fail("state " + std::to_string(s) + " makes " + std::to_string(r.reads) +
+                         " reads with BackState " + std::to_string(backState));
+            }
+            // To see what an input decodes to: FUZZ_LISTING=1 and the input alone.
+            static const bool listing = std::getenv("FUZZ_LISTING") != nullptr;
+            if (listing)
+                std::fputs(lahost::ListingText(host, {}).c_str(), stderr);
+            for (const lahost::Host::LabelInfo& label : host.Labels())
+            {
+                if (label.kind != lahost::Host::LabelKind::Text)
+                    continue;
+                for (size_t s = 0; s < host.StateCount(); ++s)
+                    for (unsigned line = 0; line <= host.ExtraLines(s); ++line)
+                    {
+                        std::u16string_view text;
+                        if (host.GetText(label.handle, s, line, text) && !ValidUtf16(text))
+                            Fail("state " + std::to_string(s) + " line " + std::to_string(line) +
+                                 " holds text that is not UTF-16");
+                    }
+            }
+        }
+        connection->Disconnect();
+        if (connection->Release() != 0)
+            Fail("the connection outlives its last release");
+        if (host.ReferenceCount() != 0)
+            Fail("the add-in still holds " + std::to_string(host.ReferenceCount()) + " host references");
+        if (!CanUnloadServer())
+            Fail("objects are left after the last release");
+    }
+    if (QxLiveBstrCount() != bstrsBefore)
+        Fail(std::to_string(QxLiveBstrCount() - bstrsBefore) + " BSTRs are left");
+    return 0;
+}
