@@ -405,15 +405,7 @@ void qxAnalysisMnemonicDecoder::Decode(std::span<const uint32_t> sample, uint32_
     qxMnemonic::Print(impl.printer, entry, word);
     impl.printer.Finish();
 
-    // One indexed call rather than a switch: the classes of a mixed stream are hard to predict.
-    using Mark = void (qxAnalysisMnemonicClient::*)(int32_t);
-    static constexpr Mark kMarks[] = {
-        &qxAnalysisMnemonicClient::SetInstructionBranch, &qxAnalysisMnemonicClient::SetInstructionCallReturn,
-        &qxAnalysisMnemonicClient::SetInstructionLoadStore, &qxAnalysisMnemonicClient::SetInstructionOther};
-    static_assert(static_cast<int>(InstructionClass::Branch) == 0 &&
-                  static_cast<int>(InstructionClass::Other) == 3);
-    (impl.client->*kMarks[static_cast<size_t>(entry.instructionClass)])(0);
-    impl.client->SetDecoded(0);
+    impl.client->MarkDecoded(entry.instructionClass);
 }
 
 qxAnalysisMnemonicDecoder::Route qxAnalysisMnemonicDecoder::RouteOf(uint32_t word)
