@@ -1,5 +1,5 @@
 // The simplified names of the conditional branches, by BO and BI.
-#include "qxAnalysisMnemonicPrinter.h"
+#include "qxAnalysisMnemonicOperands.h"
 
 #include <qxAnalysisUtilities.h>
 
@@ -99,25 +99,27 @@ const T* FindCondition(const T (&rows)[N], const std::array<uint8_t, 32 * 4>& in
 } // namespace
 
 // bc, bcl, bca and bcla: a condition's name with the form's suffix, or the row's own text.
-void PrintBranchConditional(Printer& out, const Row& row, uint32_t word)
+void PrintBranchConditional(Printer& out, const Entry& entry, uint32_t word)
 {
     const BcRow* name = out.IsGroupOn(SIMPLIFIED_BRANCH) ? FindCondition(kBcRows, kBcIndex, word) : nullptr;
     if (!name)
-        return out.Plain(row, word);
+        return out.Plain(entry, word);
+    // The form's suffix by AA and LK, as bc, bcl, bca and bcla have it.
+    static constexpr std::u16string_view kSuffixes[4] = {u"", u"l", u"a", u"la"};
     out.Name(name->stem);
-    out.Name(row.name.substr(2)); // the suffix after "bc"
+    out.Name(kSuffixes[word & 3]);
     out.Operands(word, name->pattern);
 }
 
 // bclr, bclrl, bcctr and bcctrl: the condition's name, or the row's own text.
-void PrintRegisterBranch(Printer& out, const Row& row, uint32_t word)
+void PrintRegisterBranch(Printer& out, const Entry& entry, uint32_t word)
 {
     const RegisterBranchRow* name = nullptr;
     if (out.IsGroupOn(SIMPLIFIED_BRANCH))
         name = TestBit(word, 10) ? FindCondition(kBcctrRows, kBcctrIndex, word)
                                  : FindCondition(kBclrRows, kBclrIndex, word);
     if (!name)
-        return out.Plain(row, word);
+        return out.Plain(entry, word);
     const bool link = TestBit(word, 0);
     out.Name(link ? name->link : name->plain);
     const Pattern operands = link ? name->linkOperands : name->plainOperands;

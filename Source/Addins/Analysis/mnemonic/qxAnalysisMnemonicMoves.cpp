@@ -1,5 +1,5 @@
 // The special-purpose registers' own names for mfspr and mtspr.
-#include "qxAnalysisMnemonicPrinter.h"
+#include "qxAnalysisMnemonicOperands.h"
 
 #include <qxAnalysisUtilities.h>
 
@@ -138,25 +138,25 @@ std::u16string_view SprNameOf(uint32_t word, bool write)
 }
 
 // The register's name, or the row's form when it has none in that direction.
-void PrintNamedSpr(Printer& out, const Row& row, uint32_t word, bool write)
+void PrintNamedSpr(Printer& out, const Entry& entry, uint32_t word, bool write)
 {
     const std::u16string_view name = out.IsGroupOn(SIMPLIFIED_SPECIAL_PURPOSE) ? SprNameOf(word, write) : u"";
     if (name.empty())
-        return out.Plain(row, word);
+        return out.Plain(entry, word);
     out.Name(name);
-    out.Operands(word, Pattern::rD); // mtspr's source register is bits 25..21 too
+    out.OperandsOf<Pattern::rD>(word); // mtspr's source register is bits 25..21 too
 }
 
 } // namespace
 
-void PrintNamedSprRead(Printer& out, const Row& row, uint32_t word)
+void PrintNamedSprRead(Printer& out, const Entry& entry, uint32_t word)
 {
-    PrintNamedSpr(out, row, word, false);
+    PrintNamedSpr(out, entry, word, false);
 }
 
-void PrintNamedSprWrite(Printer& out, const Row& row, uint32_t word)
+void PrintNamedSprWrite(Printer& out, const Entry& entry, uint32_t word)
 {
-    PrintNamedSpr(out, row, word, true);
+    PrintNamedSpr(out, entry, word, true);
 }
 
 } // namespace qxMnemonic

@@ -140,10 +140,10 @@ struct Simplified
     Test test = Test::None;
 };
 
-struct Row;
+struct Entry;
 class Printer;
-// The logic a row needs beyond its name and pattern; it prints the whole line.
-using Handler = void (*)(Printer& out, const Row& row, uint32_t word);
+// The logic a row needs beyond its name and pattern; it prints the whole line from the row's entry.
+using Handler = void (*)(Printer& out, const Entry& entry, uint32_t word);
 
 struct Row
 {
