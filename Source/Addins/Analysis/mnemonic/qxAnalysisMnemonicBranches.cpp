@@ -31,9 +31,9 @@ struct RegisterBranchRow
 {
     uint8_t bo;
     uint8_t bi;
-    std::u16string_view plain; // without link
+    NameText plain; // without link
     Pattern plainOperands;
-    std::u16string_view link;
+    NameText link;
     Pattern linkOperands;
 };
 
@@ -82,6 +82,17 @@ template <typename T, size_t N> constexpr std::array<uint8_t, 32 * 4> IndexOf(co
     return index;
 }
 
+// Each condition's name in the four forms, by AA and LK: bc, bcl, bca and bcla.
+constexpr auto kBcNames = []
+{
+    constexpr std::u16string_view kSuffixes[4] = {u"", u"l", u"a", u"la"};
+    std::array<std::array<NameText, 4>, std::size(kBcRows)> names{};
+    for (size_t row = 0; row < std::size(kBcRows); ++row)
+        for (size_t form = 0; form < 4; ++form)
+            names[row][form] = NameText::From(kBcRows[row].stem).Joined(kSuffixes[form]);
+    return names;
+}();
+
 constexpr auto kBcIndex = IndexOf(kBcRows);
 constexpr auto kBclrIndex = IndexOf(kBclrRows);
 constexpr auto kBcctrIndex = IndexOf(kBcctrRows);
@@ -104,10 +115,7 @@ void PrintBranchConditional(Printer& out, const Entry& entry, uint32_t word)
     const BcRow* name = out.IsGroupOn(SIMPLIFIED_BRANCH) ? FindCondition(kBcRows, kBcIndex, word) : nullptr;
     if (!name)
         return out.Plain(entry, word);
-    // The form's suffix by AA and LK, as bc, bcl, bca and bcla have it.
-    static constexpr std::u16string_view kSuffixes[4] = {u"", u"l", u"a", u"la"};
-    out.Name(name->stem);
-    out.Name(kSuffixes[word & 3]);
+    out.Name(kBcNames[static_cast<size_t>(name - kBcRows)][word & 3]);
     out.Operands(word, name->pattern);
 }
 

@@ -43,9 +43,6 @@ template <size_t... N> constexpr auto Concat(const Row (&... tables)[N])
 constexpr auto kRows = Concat(kMoveRows, kBranchRows, kIntegerRows, kRotateRows, kLoadStoreRows, kSystemRows,
                               kFloatRows, kVectorRows);
 
-// Not constexpr: a table fault found while the tables are built stops the build at this call.
-void TableFault(const char*) {}
-
 // The extended field of a primary opcode: its lowest bit and its width.
 struct ExtendedField
 {
@@ -210,7 +207,7 @@ bool Applies(Test test, uint32_t word)
 // call with its pattern's pieces unrolled.
 template <Pattern P> void PlainLine(Printer& out, const Entry& entry, uint32_t word)
 {
-    out.Name(entry);
+    out.Name(entry.name);
     out.Dot(word & entry.record);
     if constexpr (P != Pattern::None)
         out.OperandsOf<P>(word);
@@ -230,9 +227,10 @@ template <size_t R> void SimplifiedLine(Printer& out, const Entry& entry, uint32
     constexpr const Row& kRow = kRows[R];
     constexpr Simplified kForm = kRow.simplified;
     static_assert(kForm.pattern != Pattern::None);
+    static constexpr NameText kName = NameText::From(kForm.name);
     if (out.IsGroupOn(kForm.group) && Applies(kForm.test, word))
     {
-        out.Name(kForm.name);
+        out.Name(kName);
         return out.OperandsOf<kForm.pattern>(word);
     }
     if constexpr (kRow.handler != nullptr)
@@ -263,21 +261,6 @@ constexpr auto kLines = []<size_t... R>(std::index_sequence<R...>)
 (std::make_index_sequence<kRows.size()>{});
 
 // The entries: one per row, then "illegal opcode" under each route.
-// A name as an entry keeps it: ASCII, blanks after it.
-constexpr void SetName(Entry& entry, std::u16string_view name)
-{
-    if (name.size() > Entry::kNameCapacity)
-        TableFault("a name longer than an entry holds");
-    for (size_t i = 0; i < Entry::kNameCapacity; ++i)
-    {
-        const char16_t c = i < name.size() ? name[i] : u' ';
-        if (c > 0x7F)
-            TableFault("a name that is not ASCII");
-        entry.name[i] = static_cast<char>(c);
-    }
-    entry.nameLength = static_cast<uint8_t>(name.size());
-}
-
 constexpr void FillEntries(Dispatch& d)
 {
     const RouteList& routes = kRouteList;
@@ -285,7 +268,7 @@ constexpr void FillEntries(Dispatch& d)
     {
         const Row& row = kRows[r];
         Entry& entry = d.entries[r];
-        SetName(entry, row.name);
+        entry.name = NameText::From(row.name);
         entry.print = kLines[r];
         entry.record = row.rc == Rc::Record ? 1 : 0;
         entry.pattern = row.pattern;
@@ -296,7 +279,7 @@ constexpr void FillEntries(Dispatch& d)
     for (size_t i = 0; i < routes.count; ++i)
     {
         Entry& entry = d.entries[kRows.size() + i];
-        SetName(entry, u"illegal opcode");
+        entry.name = u"illegal opcode";
         entry.print = &PlainLine<Pattern::None>;
         entry.pattern = Pattern::None;
         entry.instructionClass = routes.routes[i]->instructionClass;

@@ -1,5 +1,5 @@
-// The printer's pieces that are not unrolled per layout: names, branch targets and the layout chosen
-// while decoding.
+// The printer's pieces that are not unrolled per layout: branch targets and the layout chosen while
+// decoding.
 #include "qxAnalysisMnemonicOperands.h"
 
 #include <cassert>
@@ -54,35 +54,9 @@ void Printer::Operands(uint32_t word, Pattern pattern, uint32_t n, uint32_t b)
     (this->*kOperandWriters[static_cast<size_t>(pattern)])(word, n, b);
 }
 
-// Names are short (see kNameCapacity): two overlapping moves copy one, whatever its length.
-void Printer::Name(std::u16string_view text)
-{
-    const char16_t* from = text.data();
-    char16_t* to = m_text + m_length;
-    const size_t n = text.size();
-    assert(n <= 16);
-    if (n >= 8)
-    {
-        std::memcpy(to, from, 16);
-        std::memcpy(to + n - 8, from + n - 8, 16);
-    }
-    else if (n >= 4)
-    {
-        std::memcpy(to, from, 8);
-        std::memcpy(to + n - 4, from + n - 4, 8);
-    }
-    else if (n > 0)
-    {
-        to[0] = from[0];
-        to[n / 2] = from[n / 2];
-        to[n - 1] = from[n - 1];
-    }
-    m_length += static_cast<int32_t>(n);
-}
-
 void Printer::Plain(const Entry& entry, uint32_t word)
 {
-    Name(entry);
+    Name(entry.name);
     Dot(word & entry.record);
     if (entry.pattern != Pattern::None)
         Operands(word, entry.pattern);

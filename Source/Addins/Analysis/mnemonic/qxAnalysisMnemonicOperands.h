@@ -195,6 +195,7 @@ enum class Writer : uint8_t
     Decimal,   // "%d"
     HexDigit,  // hexadecimal below 0x10
     HexPair,   // hexadecimal below 0x100
+    Hex16,     // hexadecimal below 0x10000
     Hex,       // "0x%x"
     Fxm,
     Ct,
@@ -239,7 +240,10 @@ constexpr Writer WriterOf(const Piece& piece)
     case Value::Ct:
         return Writer::Ct;
     default:
-        return most < 0x10 ? Writer::HexDigit : most < 0x100 ? Writer::HexPair : Writer::Hex;
+        return most < 0x10      ? Writer::HexDigit
+               : most < 0x100   ? Writer::HexPair
+               : most < 0x10000 ? Writer::Hex16
+                                : Writer::Hex;
     }
 }
 
@@ -268,6 +272,8 @@ constexpr ValueSize SizeOf(const Piece& piece)
         return {3, 3};
     case Writer::HexPair:
         return {4, 4};
+    case Writer::Hex16:
+        return {6, 6};
     case Writer::Fxm:
         return {8, 8};
     case Writer::Ct:
@@ -303,15 +309,22 @@ static_assert(std::endian::native == std::endian::little);
 inline constexpr char16_t kHexDigits[16] = {u'0', u'1', u'2', u'3', u'4', u'5', u'6', u'7',
                                             u'8', u'9', u'a', u'b', u'c', u'd', u'e', u'f'};
 
-// "00" to "99", so that a number below 100 is two loads rather than a division.
-inline constexpr auto kDigitPairs = []
+// The two characters of every number below 100, the first lowest; below 10 the digit alone comes
+// first. A number is then one load and one store.
+inline constexpr auto kDecimalPairs = []
 {
-    std::array<std::array<char16_t, 2>, 100> pairs{};
-    for (int i = 0; i < 100; ++i)
-    {
-        pairs[i][0] = static_cast<char16_t>(u'0' + i / 10);
-        pairs[i][1] = static_cast<char16_t>(u'0' + i % 10);
-    }
+    std::array<uint32_t, 100> pairs{};
+    for (uint32_t i = 0; i < 100; ++i)
+        pairs[i] = i < 10 ? u'0' + i : (u'0' + i / 10) | (u'0' + i % 10) << 16;
+    return pairs;
+}();
+
+// The two hexadecimal digits of every byte, the high one lowest.
+inline constexpr auto kHexPairs = []
+{
+    std::array<uint32_t, 256> pairs{};
+    for (uint32_t i = 0; i < 256; ++i)
+        pairs[i] = kHexDigits[i >> 4] | uint32_t{kHexDigits[i & 0xF]} << 16;
     return pairs;
 }();
 
@@ -334,9 +347,7 @@ struct OperandText
     void PutDigitPair(uint32_t value)
     {
         const uint32_t two = (value + 246) >> 8; // 1 from 10 to 99
-        const auto& pair = kDigitPairs[value];
-        chars[length] = pair[1 - two];
-        chars[length + 1] = pair[1];
+        std::memcpy(chars + length, &kDecimalPairs[value], sizeof(uint32_t));
         length += static_cast<int32_t>(1 + two);
     }
     // All four places written and the leading zeros shifted out.
@@ -377,40 +388,34 @@ struct OperandText
     void PutHexPair(uint32_t value)
     {
         const uint32_t two = (value + 0xF0) >> 8; // 1 from 0x10 to 0xFF
-        const char16_t low = kHexDigits[value & 0xF];
+        const uint32_t text = kHexPairs[value] >> (16 * (1 - two));
         chars[length] = u'0';
         chars[length + 1] = u'x';
-        chars[length + 2] = kHexDigits[(value >> 4) | ((value & 0xF) & (two - 1))]; // high, or low alone
-        chars[length + 3] = low;
+        std::memcpy(chars + length + 2, &text, sizeof text);
         length += static_cast<int32_t>(3 + two);
     }
-    // "0x" and "%x": lower-case, no leading zeros. All eight places are written and only the digits
-    // kept, so that the varying length costs no branch.
-    void PutHex(uint32_t value)
+    // "0x" and "%x": lower-case, no leading zeros. All the places are written and the leading zeros
+    // shifted out, so that the varying length costs no branch.
+    void PutHex16(uint32_t value)
     {
+        const int digits = (std::bit_width(value | 1) + 3) / 4;
+        const uint64_t text =
+            (uint64_t{kHexPairs[value & 0xFF]} << 32 | kHexPairs[value >> 8]) >> (16 * (4 - digits));
         chars[length] = u'0';
         chars[length + 1] = u'x';
+        std::memcpy(chars + length + 2, &text, sizeof text);
+        length += 2 + digits;
+    }
+    void PutHex(uint32_t value)
+    {
         const int digits = (std::bit_width(value | 1) + 3) / 4;
-        // The digits to print first, then one nibble a byte, most significant first, then the
-        // characters of all eight at once.
-        const uint64_t shifted = uint64_t{value} << (32 - 4 * digits);
-        uint64_t nibbles = shifted & 0xFFFFFFFFu;
-        nibbles = (nibbles | nibbles << 16) & 0x0000FFFF0000FFFFull;
-        nibbles = (nibbles | nibbles << 8) & 0x00FF00FF00FF00FFull;
-        nibbles = (nibbles | nibbles << 4) & 0x0F0F0F0F0F0F0F0Full;
-        nibbles = __builtin_bswap64(nibbles);
-        const uint64_t letters = ((nibbles + 0x0606060606060606ull) >> 4) & 0x0101010101010101ull;
-        const uint64_t text = nibbles + 0x3030303030303030ull + letters * ('a' - '0' - 10);
-        // Each byte into a 16-bit character, four at a time.
-        auto widen = [](uint64_t bytes)
-        {
-            bytes = (bytes | bytes << 16) & 0x0000FFFF0000FFFFull;
-            return (bytes | bytes << 8) & 0x00FF00FF00FF00FFull;
-        };
-        const uint64_t first = widen(text & 0xFFFFFFFFu);
-        const uint64_t second = widen(text >> 32);
-        std::memcpy(chars + length + 2, &first, sizeof first);
-        std::memcpy(chars + length + 6, &second, sizeof second);
+        const uint64_t high = uint64_t{kHexPairs[value >> 16 & 0xFF]} << 32 | kHexPairs[value >> 24];
+        const uint64_t low = uint64_t{kHexPairs[value & 0xFF]} << 32 | kHexPairs[value >> 8 & 0xFF];
+        const unsigned __int128 text =
+            (static_cast<unsigned __int128>(low) << 64 | high) >> (16 * (8 - digits));
+        chars[length] = u'0';
+        chars[length + 1] = u'x';
+        std::memcpy(chars + length + 2, &text, sizeof text);
         length += 2 + digits;
     }
     template <Writer W> void PutNumber(uint32_t value)
@@ -427,6 +432,8 @@ struct OperandText
             PutHexDigit(value);
         else if constexpr (W == Writer::HexPair)
             PutHexPair(value);
+        else if constexpr (W == Writer::Hex16)
+            PutHex16(value);
         else
             PutHex(value);
     }

@@ -12,20 +12,63 @@
 namespace qxMnemonic
 {
 
+// Not constexpr: a table fault found while the tables are built stops the build at this call.
+inline void TableFault(const char*) {}
+
+// A mnemonic as the printer copies it: ASCII with blanks after it, copied whole, so that its length
+// costs no branch.
+struct NameText
+{
+    static constexpr size_t kCapacity = 16;
+
+    char chars[kCapacity] = {};
+    uint8_t length = 0;
+
+    constexpr NameText() = default;
+    // A literal's text, made where it is written and never while decoding.
+    template <size_t N> consteval NameText(const char16_t (&text)[N]) : NameText(From(text)) {}
+
+    static constexpr NameText From(std::u16string_view text)
+    {
+        NameText name;
+        if (text.size() > kCapacity)
+            TableFault("a name longer than the printer copies");
+        for (size_t i = 0; i < kCapacity; ++i)
+        {
+            const char16_t c = i < text.size() ? text[i] : u' ';
+            if (c > 0x7F)
+                TableFault("a name that is not ASCII");
+            name.chars[i] = static_cast<char>(c);
+        }
+        name.length = static_cast<uint8_t>(text.size());
+        return name;
+    }
+    // The name with a suffix.
+    constexpr NameText Joined(std::u16string_view suffix) const
+    {
+        NameText name = *this;
+        for (char16_t c : suffix)
+        {
+            if (name.length == kCapacity)
+                TableFault("a name longer than the printer copies");
+            name.chars[name.length++] = static_cast<char>(c);
+        }
+        return name;
+    }
+    constexpr bool Empty() const { return length == 0; }
+};
+
 // What the decoder keeps of a row to print its line: 32 bytes, so that the entries of every form
-// stay close in the cache, and a name that is copied whole.
+// stay close in the cache.
 struct Entry
 {
-    static constexpr size_t kNameCapacity = 16;
-
-    char name[kNameCapacity]; // ASCII, blanks after the name
-    Handler print;            // the whole line
-    uint8_t nameLength;
+    NameText name;
     uint8_t record; // 1 where bit 0 set makes the record form, with its "."
     Pattern pattern;
     InstructionClass instructionClass;
     uint8_t route;
     uint16_t row;
+    Handler print; // the whole line
 };
 
 struct OperandText;
@@ -34,7 +77,7 @@ class Printer
 {
 public:
     static constexpr int32_t OperandColumn = 18;
-    static constexpr int kNameCapacity = 24;
+    static constexpr int kNameCapacity = NameText::kCapacity + 1; // and the record form's "."
     static constexpr int kOperandCapacity = 40;
 
     Printer(qxAnalysisMnemonicClient& client, qxMnemonicVariant variant)
@@ -59,19 +102,18 @@ public:
     }
     void Finish() { m_line->ReleaseBuffer(m_length); }
 
-    void Name(std::u16string_view text);
-    // The entry's name, with the blanks after it.
-    void Name(const Entry& entry)
+    // The name, with the blanks after it.
+    void Name(const NameText& name)
     {
         // Through local copies, which alias nothing: compilers then widen the loop in a few vector
         // moves.
-        char narrow[Entry::kNameCapacity];
-        std::memcpy(narrow, entry.name, sizeof narrow);
-        char16_t wide[Entry::kNameCapacity];
-        for (size_t i = 0; i < Entry::kNameCapacity; ++i)
+        char narrow[NameText::kCapacity];
+        std::memcpy(narrow, name.chars, sizeof narrow);
+        char16_t wide[NameText::kCapacity];
+        for (size_t i = 0; i < NameText::kCapacity; ++i)
             wide[i] = static_cast<unsigned char>(narrow[i]);
         std::memcpy(m_text + m_length, wide, sizeof wide);
-        m_length += entry.nameLength;
+        m_length += name.length;
     }
     // "." for a record form (record 1); otherwise the blank that is there already.
     void Dot(uint32_t record)
@@ -79,7 +121,11 @@ public:
         m_text[m_length] = static_cast<char16_t>(u' ' + (u'.' - u' ') * record);
         m_length += static_cast<int32_t>(record);
     }
-    void Illegal() { Name(u"illegal opcode"); }
+    void Illegal()
+    {
+        static constexpr NameText kIllegal = u"illegal opcode";
+        Name(kIllegal);
+    }
     // Moves to the operand column and prints the operands; the name is complete by then.
     // n and b: the computed values of rA_rS_n and rA_rS_n_b; every other pattern reads only the word.
     void Operands(uint32_t word, Pattern pattern, uint32_t n = 0, uint32_t b = 0);
@@ -115,7 +161,6 @@ private:
     // blanks are the fill: nothing but a name is written before the column.
     static constexpr int32_t kRoom =
         kNameCapacity > OperandColumn + kOperandCapacity ? kNameCapacity : OperandColumn + kOperandCapacity;
-    static_assert(kNameCapacity >= static_cast<int>(Entry::kNameCapacity));
     static constexpr std::array<WCHAR, kRoom> kRoomBlanks = []
     {
         std::array<WCHAR, kRoom> blanks{};

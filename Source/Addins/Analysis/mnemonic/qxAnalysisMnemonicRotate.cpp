@@ -13,8 +13,8 @@ namespace
 struct TrapName
 {
     uint8_t to;
-    std::u16string_view word;      // tw
-    std::u16string_view immediate; // twi
+    NameText word;      // tw
+    NameText immediate; // twi
 };
 
 // The trap conditions that have a name; every other TO keeps tw or twi.
@@ -50,13 +50,13 @@ bool RotateSimplified(const Printer& out, uint32_t word)
     return !TestBit(word, 0) && out.IsGroupOn(SIMPLIFIED_ROTATE_SHIFT);
 }
 
-void One(Printer& out, uint32_t word, std::u16string_view name, uint32_t n)
+void One(Printer& out, uint32_t word, const NameText& name, uint32_t n)
 {
     out.Name(name);
     out.OperandsOf<Pattern::rA_rS_n>(word, n);
 }
 
-void Two(Printer& out, uint32_t word, std::u16string_view name, uint32_t n, uint32_t b)
+void Two(Printer& out, uint32_t word, const NameText& name, uint32_t n, uint32_t b)
 {
     out.Name(name);
     out.OperandsOf<Pattern::rA_rS_n_b>(word, n, b);
@@ -116,7 +116,8 @@ void PrintCompareWordImmediate(Printer& out, const Entry& entry, uint32_t word)
 {
     if (TestBit(word, 21) || !out.IsGroupOn(SIMPLIFIED_COMPARE))
         return out.Plain(entry, word);
-    out.Name(u"cmpwi");
+    static constexpr NameText kCmpwi = u"cmpwi";
+    out.Name(kCmpwi);
     if (GetBitField(word, 25, 23) == 0)
         return out.OperandsOf<Pattern::rA_IMM>(word);
     out.OperandsOf<Pattern::crfD_rA_IMM>(word);
