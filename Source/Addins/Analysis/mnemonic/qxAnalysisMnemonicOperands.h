@@ -33,7 +33,8 @@ enum class Value : uint8_t
     B,         // the handler's value b
 };
 
-// A literal of at most six characters, kept whole so that it is copied in one move.
+// A literal of at most six characters. Layouts are unrolled where they are printed, so its length is
+// known there and it is copied in a move or two.
 struct Literal
 {
     char16_t chars[6] = {};

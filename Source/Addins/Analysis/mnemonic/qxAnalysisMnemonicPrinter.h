@@ -4,6 +4,7 @@
 
 #include "qxAnalysisMnemonicRows.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -49,8 +50,8 @@ struct NameText
         NameText name = *this;
         for (char16_t c : suffix)
         {
-            if (name.length == kCapacity)
-                TableFault("a name longer than the printer copies");
+            if (name.length == kCapacity || c > 0x7F)
+                TableFault("a name longer than the printer copies, or not ASCII");
             name.chars[name.length++] = static_cast<char>(c);
         }
         return name;
@@ -159,8 +160,7 @@ private:
     // length kept, so the room, appended whole (a few moves rather than a call), goes past the
     // longest text: the name's moves from where the line ended, the operands' from the column. Its
     // blanks are the fill: nothing but a name is written before the column.
-    static constexpr int32_t kRoom =
-        kNameCapacity > OperandColumn + kOperandCapacity ? kNameCapacity : OperandColumn + kOperandCapacity;
+    static constexpr int32_t kRoom = std::max(kNameCapacity, OperandColumn + kOperandCapacity);
     static constexpr std::array<WCHAR, kRoom> kRoomBlanks = []
     {
         std::array<WCHAR, kRoom> blanks{};
