@@ -1,5 +1,5 @@
-// Decoder object and entry; the dispatch tables, built from the families' rows at compile time; the
-// interpreter of a row.
+// Decoder object and entry; the dispatch tables, built from the families' rows at compile time, with
+// the line each row prints chosen for it there.
 #include "qxAnalysisMnemonicDecoder.h"
 
 #include "qxAnalysisMnemonicBranches.h"
@@ -274,7 +274,6 @@ constexpr void FillEntries(Dispatch& d)
         entry.pattern = row.pattern;
         entry.instructionClass = row.route->instructionClass;
         entry.route = routes.ofRow[r];
-        entry.row = static_cast<uint16_t>(r);
     }
     for (size_t i = 0; i < routes.count; ++i)
     {

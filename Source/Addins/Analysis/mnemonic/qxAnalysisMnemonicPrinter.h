@@ -68,7 +68,6 @@ struct Entry
     Pattern pattern;
     InstructionClass instructionClass;
     uint8_t route;
-    uint16_t row;
     Handler print; // the whole line
 };
 
