@@ -194,11 +194,15 @@ bool ParseLabelDefinition(const std::string& text, LabelDefinition& definition, 
     return true;
 }
 
-bool ApplyLabels(Capture& capture, const std::vector<CaptureSignal>& signals,
-                 const std::vector<LabelDefinition>& labels, std::string& error)
+namespace
 {
-    const std::string& file = capture.Source();
-    std::vector<std::vector<ResolvedPart>> resolved(labels.size());
+
+// Each label's parts found among the signals, at most 64 channels in all.
+bool ResolveLabels(const std::string& file, const std::vector<CaptureSignal>& signals,
+                   const std::vector<LabelDefinition>& labels,
+                   std::vector<std::vector<ResolvedPart>>& resolved, std::string& error)
+{
+    resolved.assign(labels.size(), {});
     for (size_t l = 0; l < labels.size(); ++l)
     {
         unsigned total = 0;
@@ -221,10 +225,13 @@ bool ApplyLabels(Capture& capture, const std::vector<CaptureSignal>& signals,
             return false;
         }
     }
-    std::set<std::string> names;
-    for (const LabelDefinition& l : labels)
-        names.insert(l.name);
-    // Two signals of one name: the add-in could attach either; a label must choose.
+    return true;
+}
+
+// Two signals of one name: the add-in could attach either; a label must choose.
+bool CheckSignalsChosen(const std::string& file, const std::vector<CaptureSignal>& signals,
+                        const std::set<std::string>& names, std::string& error)
+{
     std::unordered_map<std::string, const CaptureSignal*> first;
     for (const CaptureSignal& s : signals)
     {
@@ -233,46 +240,69 @@ bool ApplyLabels(Capture& capture, const std::vector<CaptureSignal>& signals,
         auto [it, fresh] = first.emplace(s.name, &s);
         if (!fresh && it->second->column != s.column)
         {
-            std::string first;
-            std::string two = TwoSignals(s.name, *it->second, s, &first);
+            std::string firstPath;
+            std::string two = TwoSignals(s.name, *it->second, s, &firstPath);
             error = file + ":" + std::to_string(s.line) + ": " + two + "; choose one with --label " + s.name +
-                    "=" + first;
+                    "=" + firstPath;
             return false;
         }
     }
+    return true;
+}
+
+// A label's column, most significant part first; a part's fault or unknown bits are the label's,
+// the earliest of them.
+CaptureColumn BuildLabelColumn(const Capture& capture, const std::string& name,
+                               const std::vector<ResolvedPart>& parts, ColumnFault& fault,
+                               ColumnUnknown& unknown)
+{
+    unsigned channels = 0;
+    for (const ResolvedPart& r : parts)
+        channels += r.width;
+    CaptureColumn column(Utf8ToUtf16(name), channels);
+    const size_t states = capture.StateCount();
+    column.Reserve(states);
+    for (size_t s = 0; s < states; ++s)
+    {
+        uint64_t value = 0;
+        for (const ResolvedPart& r : parts)
+        {
+            uint64_t bits = capture.Columns()[r.column].Get(s) >> r.low;
+            value = (r.width >= 64 ? 0 : value << r.width) | (bits & ChannelMask(r.width));
+        }
+        column.Append(value);
+    }
+    for (const ResolvedPart& r : parts)
+    {
+        if (const ColumnFault* f = capture.Fault(r.column);
+            f && (fault.message.empty() || f->line < fault.line))
+            fault = *f;
+        if (const ColumnUnknown* u = capture.Unknown(r.column); u && u->state < unknown.state)
+            unknown = *u;
+    }
+    return column;
+}
+
+} // namespace
+
+bool ApplyLabels(Capture& capture, const std::vector<CaptureSignal>& signals,
+                 const std::vector<LabelDefinition>& labels, std::string& error)
+{
+    const std::string& file = capture.Source();
+    std::vector<std::vector<ResolvedPart>> resolved;
+    if (!ResolveLabels(file, signals, labels, resolved, error))
+        return false;
+    std::set<std::string> names;
+    for (const LabelDefinition& l : labels)
+        names.insert(l.name);
+    if (!CheckSignalsChosen(file, signals, names, error))
+        return false;
 
     std::vector<CaptureColumn> built;
     std::vector<ColumnFault> faults(labels.size());
     std::vector<ColumnUnknown> unknowns(labels.size());
-    const size_t states = capture.StateCount();
     for (size_t l = 0; l < labels.size(); ++l)
-    {
-        unsigned channels = 0;
-        for (const ResolvedPart& r : resolved[l])
-            channels += r.width;
-        CaptureColumn column(Utf8ToUtf16(labels[l].name), channels);
-        column.Reserve(states);
-        for (size_t s = 0; s < states; ++s)
-        {
-            uint64_t value = 0;
-            for (const ResolvedPart& r : resolved[l])
-            {
-                uint64_t bits = capture.Columns()[r.column].Get(s) >> r.low;
-                value = (r.width >= 64 ? 0 : value << r.width) | (bits & ChannelMask(r.width));
-            }
-            column.Append(value);
-        }
-        // A part's fault or unknown bits are the label's, the earliest of them.
-        for (const ResolvedPart& r : resolved[l])
-        {
-            if (const ColumnFault* f = capture.Fault(r.column);
-                f && (faults[l].message.empty() || f->line < faults[l].line))
-                faults[l] = *f;
-            if (const ColumnUnknown* u = capture.Unknown(r.column); u && u->state < unknowns[l].state)
-                unknowns[l] = *u;
-        }
-        built.push_back(std::move(column));
-    }
+        built.push_back(BuildLabelColumn(capture, labels[l].name, resolved[l], faults[l], unknowns[l]));
     // A label hides the columns of its name; a rename also takes the old name away.
     std::set<size_t> hidden;
     for (size_t c = 0; c < capture.Columns().size(); ++c)

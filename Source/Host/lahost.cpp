@@ -515,155 +515,187 @@ int DecodeAndList(Run& run, const lahost::ListingOptions& options)
     return kDone;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+struct DecodeCommand
 {
-    CLI::App app{"lahost: a stand-in logic-analyzer host for analysis add-ins"};
-    app.require_subcommand(1);
-    app.set_version_flag("--version", "lahost " LAHOST_VERSION);
-
-    Common decodeArgs;
+    Common args;
     std::string format = "text";
     std::string from, to;
-    ListingArgs listingArgs;
-    CLI::App* decode = app.add_subcommand("decode", "decode a capture and print the listing");
-    AddCommon(decode, decodeArgs, true);
-    decode->add_option("--format", format, "text or csv")->check(CLI::IsMember({"text", "csv"}));
-    decode->add_option("--from", from, "first state number listed");
-    decode->add_option("--to", to, "last state number listed");
-    decode->add_option("CAPTURE", decodeArgs.capture, "capture file (CSV or VCD; - for standard input)")
-        ->required();
-    AddCaptureOptions(decode, decodeArgs);
-    AddSetupCheckOptions(decode, decodeArgs);
-    AddListingOptions(decode, listingArgs);
+    ListingArgs listing;
+};
 
-    Common queryArgs;
-    std::string queryName;
-    CLI::App* query = app.add_subcommand("query", "print the add-in's answer to a query");
-    AddCommon(query, queryArgs, false);
-    query->add_option("--capture", queryArgs.capture, "capture file (CSV or VCD; - for standard input)");
-    AddCaptureOptions(query, queryArgs);
-    AddSetupCheckOptions(query, queryArgs);
-    query->add_option("NAME", queryName, "query name")->required();
-    query->footer(kQueryHelp);
+struct QueryCommand
+{
+    Common args;
+    std::string name;
+};
 
-    Common menuArgs;
+struct MenuCommand
+{
+    Common args;
     std::string script, item;
-    CLI::App* menu = app.add_subcommand("menu", "run a menu command of the add-in");
-    AddCommon(menu, menuArgs, true);
-    menu->add_option("--capture", menuArgs.capture, "capture file (CSV or VCD; - for standard input)");
-    AddCaptureOptions(menu, menuArgs);
-    AddSetupCheckOptions(menu, menuArgs);
     bool ui = false;
+};
+
+CLI::App* AddDecodeCommand(CLI::App& app, DecodeCommand& c)
+{
+    CLI::App* decode = app.add_subcommand("decode", "decode a capture and print the listing");
+    AddCommon(decode, c.args, true);
+    decode->add_option("--format", c.format, "text or csv")->check(CLI::IsMember({"text", "csv"}));
+    decode->add_option("--from", c.from, "first state number listed");
+    decode->add_option("--to", c.to, "last state number listed");
+    decode->add_option("CAPTURE", c.args.capture, "capture file (CSV or VCD; - for standard input)")
+        ->required();
+    AddCaptureOptions(decode, c.args);
+    AddSetupCheckOptions(decode, c.args);
+    AddListingOptions(decode, c.listing);
+    return decode;
+}
+
+CLI::App* AddQueryCommand(CLI::App& app, QueryCommand& c)
+{
+    CLI::App* query = app.add_subcommand("query", "print the add-in's answer to a query");
+    AddCommon(query, c.args, false);
+    query->add_option("--capture", c.args.capture, "capture file (CSV or VCD; - for standard input)");
+    AddCaptureOptions(query, c.args);
+    AddSetupCheckOptions(query, c.args);
+    query->add_option("NAME", c.name, "query name")->required();
+    query->footer(kQueryHelp);
+    return query;
+}
+
+CLI::App* AddMenuCommand(CLI::App& app, MenuCommand& c)
+{
+    CLI::App* menu = app.add_subcommand("menu", "run a menu command of the add-in");
+    AddCommon(menu, c.args, true);
+    menu->add_option("--capture", c.args.capture, "capture file (CSV or VCD; - for standard input)");
+    AddCaptureOptions(menu, c.args);
+    AddSetupCheckOptions(menu, c.args);
     CLI::Option* scriptOption =
-        menu->add_option("--script", script, "actions for the dialogs (standard input without it)");
-    menu->add_flag("--ui", ui, "show the dialogs on the terminal, even when standard input is not one")
+        menu->add_option("--script", c.script, "actions for the dialogs (standard input without it)");
+    menu->add_flag("--ui", c.ui, "show the dialogs on the terminal, even when standard input is not one")
         ->excludes(scriptOption);
-    menu->add_option("ITEM", item, "menu item text")->required();
+    menu->add_option("ITEM", c.item, "menu item text")->required();
+    return menu;
+}
 
-    try
+int RunDecode(const DecodeCommand& c)
+{
+    lahost::ListingOptions listing;
+    listing.format =
+        c.format == "csv" ? lahost::ListingOptions::Format::Csv : lahost::ListingOptions::Format::Text;
+    for (auto [text, bound, name] :
+         {std::tuple{&c.from, &listing.from, "--from"}, {&c.to, &listing.to, "--to"}})
     {
-        app.parse(argc, argv);
-    }
-    catch (const CLI::ParseError& e)
-    {
-        int code = app.exit(e);
-        return code == 0 ? kDone : kBadInput;
-    }
-
-    if (decode->parsed())
-    {
-        lahost::ListingOptions listing;
-        listing.format =
-            format == "csv" ? lahost::ListingOptions::Format::Csv : lahost::ListingOptions::Format::Text;
-        for (auto [text, bound, name] :
-             {std::tuple{&from, &listing.from, "--from"}, {&to, &listing.to, "--to"}})
+        if (text->empty())
+            continue;
+        uint64_t v;
+        if (!ParseStateNumber(*text, v))
         {
-            if (text->empty())
-                continue;
-            uint64_t v;
-            if (!ParseStateNumber(*text, v))
-            {
-                Say(std::string(name) + ": \"" + *text + "\" is not a state number");
-                return kBadInput;
-            }
-            *bound = v;
-        }
-        if (!TakeListingOptions(listingArgs, listing))
+            Say(std::string(name) + ": \"" + *text + "\" is not a state number");
             return kBadInput;
-        Run run(decodeArgs);
-        int status = run.Prepare(true);
-        if (status == kDone)
-        {
-            NoteEmptyRange(run.HostObject().GetCapture(), listing);
-            status = DecodeAndList(run, listing);
         }
-        if (status == kDone)
-            status = run.Save();
-        return run.Finish(status);
+        *bound = v;
     }
-    if (query->parsed())
+    if (!TakeListingOptions(c.listing, listing))
+        return kBadInput;
+    Run run(c.args);
+    int status = run.Prepare(true);
+    if (status == kDone)
     {
-        Run run(queryArgs);
-        int status = run.Prepare(false);
-        if (status == kDone)
-        {
-            std::u16string answer;
-            std::string error;
-            if (run.AddInObject().Query(Utf8ToUtf16(queryName), answer, error))
-            {
-                std::string text = Utf16ToUtf8(answer);
-                std::fwrite(text.data(), 1, text.size(), stdout);
-                std::fflush(stdout);
-            }
-            else
-            {
-                Say(error);
-                status = kRefused;
-            }
-        }
-        return run.Finish(status);
+        NoteEmptyRange(run.HostObject().GetCapture(), listing);
+        status = DecodeAndList(run, listing);
     }
-    // menu: the script's actions, a person's keys on the terminal, or the actions a person types
-    // drive the dialogs the command opens.
-    if (menuArgs.capture == "-" && script.empty() && !ui)
+    if (status == kDone)
+        status = run.Save();
+    return run.Finish(status);
+}
+
+// The add-in's answer, exactly as it is, on standard output.
+void PrintAnswer(const std::u16string& answer)
+{
+    std::string text = Utf16ToUtf8(answer);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+int RunQuery(const QueryCommand& c)
+{
+    Run run(c.args);
+    int status = run.Prepare(false);
+    if (status == kDone)
+    {
+        std::u16string answer;
+        std::string error;
+        if (run.AddInObject().Query(Utf8ToUtf16(c.name), answer, error))
+        {
+            PrintAnswer(answer);
+        }
+        else
+        {
+            Say(error);
+            status = kRefused;
+        }
+    }
+    return run.Finish(status);
+}
+
+// The script's actions, a person's keys on the terminal, or the actions a person types drive the
+// dialogs the command opens. Null with the status when none can.
+std::unique_ptr<IQxDialogDriver> MakeDialogDriver(const MenuCommand& c, lahost::TerminalDialogs*& terminal,
+                                                  int& status)
+{
+    terminal = nullptr;
+    if (c.args.capture == "-" && c.script.empty() && !c.ui)
     {
         Say("--capture - takes standard input, where the actions would come from; give them with --script "
             "or use --ui");
-        return kBadInput;
+        status = kBadInput;
+        return nullptr;
     }
-    std::unique_ptr<IQxDialogDriver> driver;
-    lahost::TerminalDialogs* terminal = nullptr;
-    if (!script.empty())
+    if (!c.script.empty())
     {
         std::string text;
-        if (!ReadText(script, text))
-            return kBadInput;
-        driver = std::make_unique<QxScriptDialogDriver>(text);
+        if (!ReadText(c.script, text))
+        {
+            status = kBadInput;
+            return nullptr;
+        }
+        return std::make_unique<QxScriptDialogDriver>(text);
     }
-    else if (ui || isatty(STDIN_FILENO))
+    if (c.ui || isatty(STDIN_FILENO))
     {
         std::string why;
         std::unique_ptr<lahost::TerminalDialogs> screen = lahost::TerminalDialogs::Open(why);
-        if (!screen && ui)
+        if (screen)
+        {
+            terminal = screen.get();
+            return screen;
+        }
+        if (c.ui)
         {
             Say("--ui: " + why);
-            return kBadInput;
+            status = kBadInput;
+            return nullptr;
         }
-        terminal = screen.get();
-        driver = std::move(screen);
     }
+    return std::make_unique<QxScriptDialogDriver>(stdin);
+}
+
+int RunMenu(const MenuCommand& c)
+{
+    lahost::TerminalDialogs* terminal = nullptr;
+    int status = kDone;
+    std::unique_ptr<IQxDialogDriver> driver = MakeDialogDriver(c, terminal, status);
     if (!driver)
-        driver = std::make_unique<QxScriptDialogDriver>(stdin);
+        return status;
     QxSetDialogDriver(driver.get());
-    Run run(menuArgs);
-    int status = run.Prepare(false);
+    Run run(c.args);
+    status = run.Prepare(false);
     if (status == kDone)
     {
         std::string error;
         std::u16string answer;
-        bool ran = run.AddInObject().MenuCommand(Utf8ToUtf16(item), error);
+        bool ran = run.AddInObject().MenuCommand(Utf8ToUtf16(c.item), error);
         // The screen goes before anything is printed: standard output may be the terminal too.
         if (terminal)
             terminal->Close();
@@ -679,11 +711,38 @@ int main(int argc, char** argv)
         }
         else
         {
-            std::string text = Utf16ToUtf8(answer);
-            std::fwrite(text.data(), 1, text.size(), stdout);
-            std::fflush(stdout);
+            PrintAnswer(answer);
             status = run.Save();
         }
     }
     return run.Finish(status);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"lahost: a stand-in logic-analyzer host for analysis add-ins"};
+    app.require_subcommand(1);
+    app.set_version_flag("--version", "lahost " LAHOST_VERSION);
+    DecodeCommand decodeCommand;
+    QueryCommand queryCommand;
+    MenuCommand menuCommand;
+    CLI::App* decode = AddDecodeCommand(app, decodeCommand);
+    CLI::App* query = AddQueryCommand(app, queryCommand);
+    AddMenuCommand(app, menuCommand);
+    try
+    {
+        app.parse(argc, argv);
+    }
+    catch (const CLI::ParseError& e)
+    {
+        int code = app.exit(e);
+        return code == 0 ? kDone : kBadInput;
+    }
+    if (decode->parsed())
+        return RunDecode(decodeCommand);
+    if (query->parsed())
+        return RunQuery(queryCommand);
+    return RunMenu(menuCommand);
 }

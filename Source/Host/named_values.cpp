@@ -213,6 +213,83 @@ private:
         return false;
     }
 
+    // The escape at the backslash at i; i moves past it.
+    bool ParseEscape(size_t& i, uint32_t& code)
+    {
+        const size_t escape = i;
+        if (++i >= m_line.size())
+            return Fail(escape, "a backslash ends the line");
+        char e = m_line[i++];
+        switch (e)
+        {
+        case 'a':
+            code = 7;
+            break;
+        case 'b':
+            code = 8;
+            break;
+        case 'f':
+            code = 12;
+            break;
+        case 'n':
+            code = 10;
+            break;
+        case 'r':
+            code = 13;
+            break;
+        case 't':
+            code = 9;
+            break;
+        case 'v':
+            code = 11;
+            break;
+        case '\\':
+        case '"':
+        case '\'':
+        case '?':
+            code = static_cast<unsigned char>(e);
+            break;
+        case 'x':
+        {
+            int digits = 0;
+            while (i < m_line.size() && HexDigit(m_line[i]) >= 0)
+            {
+                code = (code << 4) | unsigned(HexDigit(m_line[i++]));
+                if (++digits > 4)
+                    return Fail(escape, "\\x escape wider than 16 bits");
+            }
+            if (digits == 0)
+                return Fail(escape, "\\x without hexadecimal digits");
+            break;
+        }
+        case 'u':
+        case 'U':
+        {
+            int want = e == 'u' ? 4 : 8;
+            for (int k = 0; k < want; ++k)
+            {
+                if (i >= m_line.size() || HexDigit(m_line[i]) < 0)
+                    return Fail(escape, std::string("\\") + e + " needs " + std::to_string(want) +
+                                            " hexadecimal digits");
+                code = (code << 4) | unsigned(HexDigit(m_line[i++]));
+            }
+            if (code > 0x10FFFF)
+                return Fail(escape, "not a Unicode code point");
+            break;
+        }
+        default:
+            if (e >= '0' && e <= '7')
+            {
+                code = unsigned(e - '0');
+                for (int k = 0; k < 2 && i < m_line.size() && m_line[i] >= '0' && m_line[i] <= '7'; ++k)
+                    code = code * 8 + unsigned(m_line[i++] - '0');
+                break;
+            }
+            return Fail(escape, std::string("unknown escape \\") + e);
+        }
+        return true;
+    }
+
     bool ParseString(size_t at, std::u16string& out)
     {
         if (at >= m_line.size() || m_line[at] != '"')
@@ -245,78 +322,9 @@ private:
                 i += n;
                 continue;
             }
-            size_t escape = i;
-            if (++i >= m_line.size())
-                return Fail(escape, "a backslash ends the line");
-            char e = m_line[i++];
             uint32_t code = 0;
-            switch (e)
-            {
-            case 'a':
-                code = 7;
-                break;
-            case 'b':
-                code = 8;
-                break;
-            case 'f':
-                code = 12;
-                break;
-            case 'n':
-                code = 10;
-                break;
-            case 'r':
-                code = 13;
-                break;
-            case 't':
-                code = 9;
-                break;
-            case 'v':
-                code = 11;
-                break;
-            case '\\':
-            case '"':
-            case '\'':
-            case '?':
-                code = static_cast<unsigned char>(e);
-                break;
-            case 'x':
-            {
-                int digits = 0;
-                while (i < m_line.size() && HexDigit(m_line[i]) >= 0)
-                {
-                    code = (code << 4) | unsigned(HexDigit(m_line[i++]));
-                    if (++digits > 4)
-                        return Fail(escape, "\\x escape wider than 16 bits");
-                }
-                if (digits == 0)
-                    return Fail(escape, "\\x without hexadecimal digits");
-                break;
-            }
-            case 'u':
-            case 'U':
-            {
-                int want = e == 'u' ? 4 : 8;
-                for (int k = 0; k < want; ++k)
-                {
-                    if (i >= m_line.size() || HexDigit(m_line[i]) < 0)
-                        return Fail(escape, std::string("\\") + e + " needs " + std::to_string(want) +
-                                                " hexadecimal digits");
-                    code = (code << 4) | unsigned(HexDigit(m_line[i++]));
-                }
-                if (code > 0x10FFFF)
-                    return Fail(escape, "not a Unicode code point");
-                break;
-            }
-            default:
-                if (e >= '0' && e <= '7')
-                {
-                    code = unsigned(e - '0');
-                    for (int k = 0; k < 2 && i < m_line.size() && m_line[i] >= '0' && m_line[i] <= '7'; ++k)
-                        code = code * 8 + unsigned(m_line[i++] - '0');
-                    break;
-                }
-                return Fail(escape, std::string("unknown escape \\") + e);
-            }
+            if (!ParseEscape(i, code))
+                return false;
             flush();
             if (code > 0xFFFF)
             {

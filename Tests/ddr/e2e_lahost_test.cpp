@@ -1,6 +1,7 @@
 // lahost on the example: the command a user runs decodes the example capture and its Software
 // Address column holds the addresses the bus model drove.
 #include "e2e_support.h"
+#include "TempDir.h"
 
 #include <filesystem>
 #include <map>
@@ -20,9 +21,7 @@ struct Result
 
 Result RunLahost(std::vector<std::string> args)
 {
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("ddr-e2e-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    std::filesystem::path dir = qxtest::MakeTempDir("ddr-e2e");
     std::string out = (dir / "stdout").string(), err = (dir / "stderr").string();
     pid_t pid = fork();
     if (pid == 0)

@@ -149,6 +149,12 @@ const Expect kFixtures[] = {
     {FIX("burst-terminate.csv"), FIX("burst-terminate.xml"), false},
     {FIX("two-chip-selects.csv"), FIX("two-chip-selects.xml"), false},
     {FIX("msrcid.csv"), FIX("msrcid.xml"), false},
+    {FIX("stat-19.csv"), FIX("stat-19.xml"), false},
+    {FIX("registered-cas15.csv"), FIX("registered-cas15.xml"), false},
+    {FIX("registered-cas20.csv"), FIX("registered-cas20.xml"), false},
+    {FIX("registered-cas25.csv"), FIX("registered-cas25.xml"), false},
+    {FIX("registered-cas30.csv"), FIX("registered-cas30.xml"), false},
+    {FIX("cas30.csv"), FIX("cas30.xml"), false},
     {FIX("fetch-be.csv"), FIX("fetch-be.xml"), true},
     {FIX("fetch-le.csv"), FIX("fetch-le.xml"), true},
     {FIX("fetch-be.csv"), FIX("fetch-be-nonote.xml"), false},
@@ -254,14 +260,16 @@ TEST(DdrDriver, NoChipSelectEnabledShowsOnlyTheNotice)
 }
 
 // The row search examines BackState - 1 states before the command: an ACTIVATE three states
-// before the READ needs BackState 4. A READ of a row opened before the capture never finds one.
+// before the READ needs BackState 4; BackState 0 and 1 search no state at all. A READ of a row
+// opened before the capture never finds one.
 TEST(DdrDriver, SearchLimitShowsTheNoticeAndEndsTheBurst)
 {
     std::vector<Beat> beats = ReadBeats(DDR_FIXTURES_DIR "/search-limit.beats");
     ASSERT_EQ(beats.size(), 8u);
     const std::vector<Beat> unreachable(beats.begin(), beats.begin() + 4),
         reachable(beats.begin() + 4, beats.end());
-    for (const char* setup : {"search-limit.xml", "search-limit-wide.xml"})
+    for (const char* setup :
+         {"search-limit.xml", "search-limit-wide.xml", "search-limit-0.xml", "search-limit-1.xml"})
     {
         SCOPED_TRACE(setup);
         const bool wide = std::string(setup) == "search-limit-wide.xml";

@@ -1,6 +1,8 @@
 // Running a property sheet from its menu item with a script, and looking at the open dialog.
 #pragma once
 
+#include "TempDir.h"
+
 #include <host/dialog_script.h>
 #include <platform/afxdlg.h>
 #include <platform/htmlhelp.h>
@@ -90,8 +92,7 @@ class HelpRegistry
 public:
     HelpRegistry(const std::string& classId, const std::string& helpFile, bool createHelpFile)
     {
-        m_dir = std::filesystem::temp_directory_path() / ("qx-dialogs-help-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_dir);
+        m_dir = MakeTempDir("qx-dialogs-help");
         helpPath = (m_dir / helpFile).string();
         if (createHelpFile)
             std::ofstream(helpPath) << "help";

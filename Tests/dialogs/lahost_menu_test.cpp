@@ -1,4 +1,6 @@
 // lahost menu end to end: a script drives the sheet, and the printed setup shows the change.
+#include "TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,13 +27,7 @@ std::string Slurp(const std::string& path)
 class LahostMenu : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        dir = std::filesystem::temp_directory_path() /
-              ("lahost-menu-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
-    }
+    void SetUp() override { dir = qxtest::MakeTempDir("lahost-menu"); }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
     Result Menu(const std::string& addIn, const std::string& item, const std::string& script)

@@ -55,6 +55,8 @@ TEST(Server, ClassObjectInterfaces)
 
 TEST(Server, CreateInstanceResults)
 {
+    // The log is the process's: earlier tests of a whole run have constructed add-ins.
+    qxtest::g_log = {};
     IClassFactory* factory = GetFactory();
     ASSERT_NE(factory, nullptr);
 

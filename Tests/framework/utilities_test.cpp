@@ -1,6 +1,7 @@
 // Bit fields, radix text, class-id text, registry strings and the help sequence.
 #include "FakeHost.h"
 #include "RecordingAddIn.h"
+#include "TempDir.h"
 
 #include <qxAnalysisUtilities.h>
 
@@ -135,10 +136,7 @@ class Registry : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dir = std::filesystem::temp_directory_path() /
-              ("qx-registry-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
+        dir = qxtest::MakeTempDir("qx-registry");
         QxClearHtmlHelpCalls();
     }
     void TearDown() override

@@ -3,6 +3,7 @@
 // command; both deliverables in one process through the host library.
 #include "host/addin.h"
 #include "host/listing.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -175,13 +176,7 @@ std::string ValueText(unsigned width, uint32_t value)
 class GPCMEndToEnd : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        dir = std::filesystem::temp_directory_path() /
-              ("gpcm-e2e-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
-    }
+    void SetUp() override { dir = qxtest::MakeTempDir("gpcm-e2e"); }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
     std::string Write(const std::string& name, const std::string& text)

@@ -1,6 +1,7 @@
 // The capture reader: what it accepts, and one clear message for each kind of bad input.
 #include "host/capture.h"
 #include "host/capture_input.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -102,8 +103,7 @@ TEST(HostCapture, MalformedInputGivesOneMessageWithFileLineAndColumn)
 
 TEST(HostCapture, FileReaderStreamsAcrossItsBufferAndReportsMissingFilesAndDirectories)
 {
-    auto dir = std::filesystem::temp_directory_path() / ("capture-test-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    auto dir = qxtest::MakeTempDir("capture-test");
     std::string path = (dir / "big.csv").string();
     {
         // Lines of varying length so that some straddle the reader's 1 MB blocks.

@@ -1,6 +1,7 @@
 // Captures as lahost reads them: the format chosen by name or option, and labels joined from
 // signals or columns, renamed, or chosen by path.
 #include "host/capture_input.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -166,8 +167,7 @@ TEST(HostLabelOption, TwoSignalsOfOneNameNeedALabelThatChoosesOne)
 
 TEST(HostLabelOption, CsvColumnsJoinAndALabelCarriesItsPartsFault)
 {
-    auto dir = std::filesystem::temp_directory_path() / ("labels-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    auto dir = qxtest::MakeTempDir("labels");
     const std::string csv = (dir / "c.csv").string();
     std::ofstream(csv) << "State,A:4,B:4,Note\n5,1,2,x\n6,3,4,ok\n";
     CaptureInput input;

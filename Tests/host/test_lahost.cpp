@@ -1,6 +1,7 @@
 // lahost end to end: the probe add-in decodes, the deliverables load, and every exit status.
 #include "host/addin.h"
 #include "host_fixture.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +40,7 @@ class Lahost : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dir = std::filesystem::temp_directory_path() /
-              ("lahost-test-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
+        dir = qxtest::MakeTempDir("lahost-test");
         capture = Write("capture.csv", "State,ADDR,DATA\n5,1,10\n6,2,100\n7,3,FFFFFFF0\n");
     }
     void TearDown() override { std::filesystem::remove_all(dir); }

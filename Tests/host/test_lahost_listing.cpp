@@ -1,5 +1,7 @@
 // lahost decode's listing options and its streaming, end to end: what they print, and the errors
 // (status 2) for what they cannot do.
+#include "TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,10 +24,7 @@ class LahostListing : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dir = std::filesystem::temp_directory_path() /
-              ("lahost-listing-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
+        dir = qxtest::MakeTempDir("lahost-listing");
         capture = Put("capture.csv", "State,ADDR,DATA\n5,1,10\n6,2,100\n7,3,FFFFFFF0\n");
     }
     void TearDown() override { std::filesystem::remove_all(dir); }

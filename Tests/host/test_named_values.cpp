@@ -1,5 +1,6 @@
 // The named-value file: written and read back unchanged, and bad files refused with a place.
 #include "host/named_values.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -36,12 +37,12 @@ TEST(HostNamedValueFile, RoundTripKeepsEveryTypeAndAwkwardStrings)
     ASSERT_TRUE(back.FromText(text, "nv.txt", error)) << error;
     EXPECT_TRUE(back == store);
 
-    auto path = std::filesystem::temp_directory_path() / ("nv-test-" + std::to_string(getpid()) + ".txt");
+    qxtest::TempDir dir("nv-test");
+    auto path = dir / "nv.txt";
     ASSERT_TRUE(store.WriteFile(path.string(), error)) << error;
     NamedValueStore fromFile;
     ASSERT_TRUE(fromFile.ReadFile(path.string(), error)) << error;
     EXPECT_TRUE(fromFile == store);
-    std::filesystem::remove(path);
 }
 
 TEST(HostNamedValueFile, ReadsCEscapesCommentsAndCrlf)
@@ -104,7 +105,8 @@ TEST(HostNamedValueFile, MalformedLinesNameFileLineAndColumn)
 
 TEST(HostNamedValueFile, NamesThatWouldNotReadBackAreNotSaved)
 {
-    auto path = std::filesystem::temp_directory_path() / ("nv-bad-" + std::to_string(getpid()) + ".txt");
+    qxtest::TempDir dir("nv-bad");
+    auto path = dir / "nv.txt";
     for (const char16_t* key : {u"a = b", u"two\nlines", u"#comment", u""})
     {
         NamedValueStore store;

@@ -52,6 +52,12 @@ STDMETHODIMP FakeHost::QueryInterface(REFIID riid, void** ppvObject)
     return E_NOINTERFACE;
 }
 
+bool FakeHost::Outside(LONG stateOffset, bool write) const
+{
+    return captureOffsets &&
+           (stateOffset < captureOffsets->first || stateOffset > (write ? 0 : captureOffsets->second));
+}
+
 template <typename T>
 HRESULT FakeHost::ReadValue(int iface, int method, const char* name, LONG* result, DWORD label, T* value,
                             LONG stateOffset, DWORD line)
@@ -59,6 +65,12 @@ HRESULT FakeHost::ReadValue(int iface, int method, const char* name, LONG* resul
     HRESULT hr = Finish(result, iface, method, name,
                         {label, static_cast<uint64_t>(*value),
                          static_cast<uint64_t>(static_cast<int64_t>(stateOffset)), line});
+    if (Outside(stateOffset, false))
+    {
+        if (result)
+            *result = 0;
+        return hr;
+    }
     auto it = values.find({label, stateOffset, line});
     if (it != values.end())
         *value = static_cast<T>(it->second);
@@ -72,6 +84,12 @@ HRESULT FakeHost::WriteValue(int iface, int method, const char* name, LONG* resu
     HRESULT hr = Finish(result, iface, method, name,
                         {label, static_cast<uint64_t>(value),
                          static_cast<uint64_t>(static_cast<int64_t>(stateOffset)), line});
+    if (Outside(stateOffset, true))
+    {
+        if (result)
+            *result = 0;
+        return hr;
+    }
     values[{label, stateOffset, line}] = static_cast<uint64_t>(value);
     return hr;
 }
@@ -135,7 +153,7 @@ STDMETHODIMP FakeHost::AttachLabel(LONG* result, BSTR labelName, BYTE flag, DWOR
         result, 1, 8, "AttachLabel",
         {flag, *label, *word, *channels, static_cast<uint64_t>(static_cast<int64_t>(*boolean))}, {name});
     auto it = attachable.find(name);
-    if (it == attachable.end())
+    if (it == attachable.end() || refusedLabels.count(name))
     {
         if (result && !results.count({1, 8}))
             *result = 0;
@@ -153,6 +171,12 @@ STDMETHODIMP FakeHost::CreateLabel(LONG* result, BSTR labelName, DWORD kind, BST
     std::u16string name = Take(labelName);
     std::u16string t = Take(text);
     HRESULT hr = Finish(result, 1, 9, "CreateLabel", {kind, flag, code, word1, word2, *label}, {name, t});
+    if (refusedLabels.count(name))
+    {
+        if (result)
+            *result = 0;
+        return hr;
+    }
     *label = nextCreatedHandle++;
     return hr;
 }
@@ -256,7 +280,6 @@ STDMETHODIMP FakeHost::Method26(LONG* result, DWORD w1, BYTE b1, BYTE b2, BYTE b
 QX_FLAG_METHOD(27, Method27)
 QX_FLAG_METHOD(28, Method28)
 QX_FLAG_METHOD(29, Method29)
-QX_FLAG_METHOD(30, SetLabelValueValid)
 QX_FLAG_METHOD(33, Method33)
 #undef QX_FLAG_METHOD
 
@@ -265,11 +288,22 @@ STDMETHODIMP FakeHost::Method31(LONG* result, DWORD label, DWORD word, LONG stat
     return Finish(result, 1, 31, "Method31",
                   {label, word, static_cast<uint64_t>(static_cast<int64_t>(stateOffset)), line});
 }
+STDMETHODIMP FakeHost::SetLabelValueValid(LONG* result, DWORD label, BYTE valid, LONG stateOffset, DWORD line)
+{
+    HRESULT hr = Finish(result, 1, 30, "SetLabelValueValid",
+                        {label, valid, static_cast<uint64_t>(static_cast<int64_t>(stateOffset)), line});
+    if (result && Outside(stateOffset, true))
+        *result = 0;
+    return hr;
+}
 STDMETHODIMP FakeHost::SetLabelValueWidth(LONG* result, DWORD label, DWORD width, LONG stateOffset,
                                           DWORD line)
 {
-    return Finish(result, 1, 32, "SetLabelValueWidth",
-                  {label, width, static_cast<uint64_t>(static_cast<int64_t>(stateOffset)), line});
+    HRESULT hr = Finish(result, 1, 32, "SetLabelValueWidth",
+                        {label, width, static_cast<uint64_t>(static_cast<int64_t>(stateOffset)), line});
+    if (result && Outside(stateOffset, true))
+        *result = 0;
+    return hr;
 }
 STDMETHODIMP FakeHost::AddLine(LONG* result)
 {

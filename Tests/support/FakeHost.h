@@ -42,6 +42,12 @@ public:
     void Answer(int iface, int method, LONG result) { results[{iface, method}] = result; }
     // Answers 0 to the n-th call (from 1) of the named method only.
     std::map<std::string, size_t> refuseCall;
+    // AttachLabel and CreateLabel of these names answer 0 and give no handle.
+    std::set<std::u16string> refusedLabels;
+    // The capture around the state being decoded, as offsets from it (first <= 0 <= last). When
+    // set, label reads outside it answer 0, and so do writes, validity and width outside
+    // [first, 0], as a host with a capture answers. Unset, every offset is answered.
+    std::optional<std::pair<LONG, LONG>> captureOffsets;
 
     // GetInstanceName answer: nullopt hands back a null BSTR.
     std::optional<std::u16string> instanceName = u"";
@@ -208,6 +214,7 @@ private:
     template <typename T>
     HRESULT GetNamed(int iface, int method, const char* name, LONG* result, BSTR key, T* value);
 
+    bool Outside(LONG stateOffset, bool write) const;
     // Records the call, frees nothing; answers from the configuration.
     HRESULT Finish(LONG* result, int iface, int method, const char* name, std::vector<uint64_t> numbers,
                    std::vector<std::u16string> texts = {});

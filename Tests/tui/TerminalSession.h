@@ -3,6 +3,8 @@
 // that a loaded machine only makes the tests slower.
 #pragma once
 
+#include "RunCommand.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -34,38 +36,8 @@ struct ProgramResult
 inline ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& input = "/dev/null",
                                 const std::string& errors = "/dev/null", bool capture = true)
 {
-    int pipes[2];
-    if (pipe(pipes) != 0)
-        return {};
-    pid_t pid = fork();
-    if (pid == 0)
-    {
-        setsid();
-        int in = open(input.c_str(), O_RDONLY);
-        int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(in, STDIN_FILENO);
-        dup2(capture ? pipes[1] : open("/dev/null", O_WRONLY), STDOUT_FILENO);
-        dup2(err, STDERR_FILENO);
-        close(pipes[0]);
-        close(pipes[1]);
-        std::vector<char*> argv;
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(pipes[1]);
-    ProgramResult result;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(pipes[0], buf, sizeof buf)) > 0)
-        result.out.append(buf, static_cast<size_t>(n));
-    close(pipes[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return result;
+    CommandResult r = RunCommand(args, errors, capture ? "" : "/dev/null", input);
+    return {r.status, std::move(r.out)};
 }
 
 inline std::string ReadFile(const std::filesystem::path& path)

@@ -2,6 +2,7 @@
 // scenario presses keys and waits for the screen to show their effect; after the sheet closes,
 // the printed setup must be the one the script gives, and the terminal must be as it was.
 #include "TerminalSession.h"
+#include "TempDir.h"
 
 #include <algorithm>
 
@@ -68,10 +69,7 @@ protected:
     {
         if (!qxtest::HaveTmux())
             GTEST_SKIP() << "tmux is not installed";
-        static int count = 0;
-        dir = fs::temp_directory_path() /
-              ("qx-tui-" + std::to_string(getpid()) + "-" + std::to_string(++count));
-        fs::create_directories(dir);
+        dir = qxtest::MakeTempDir("qx-tui");
     }
     void TearDown() override
     {
@@ -426,7 +424,8 @@ TEST_F(TerminalMenu, UiForcesTheScreenAndAPipeKeepsTheActions)
 
 TEST(TerminalMenuOptions, UiWithoutATerminalOrWithAScriptIsABadCommandLine)
 {
-    fs::path errors = fs::temp_directory_path() / ("qx-tui-options-" + std::to_string(getpid()));
+    qxtest::TempDir temp("qx-tui-options");
+    fs::path errors = temp / "errors";
     qxtest::ProgramResult r = qxtest::RunProgram(
         {kLahost, "menu", "--addin", "ddr", "--ui", "Decode Options"}, "/dev/null", errors);
     EXPECT_EQ(r.status, 2);
@@ -436,6 +435,5 @@ TEST(TerminalMenuOptions, UiWithoutATerminalOrWithAScriptIsABadCommandLine)
         {kLahost, "menu", "--addin", "ddr", "--ui", "--script", "/dev/null", "Decode Options"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
-    fs::remove(errors);
 }
 } // namespace

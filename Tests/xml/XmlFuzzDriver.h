@@ -4,14 +4,17 @@
 
 #include "XmlIndexSnapshot.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 // Every record must still frame an element of the text.
-inline std::string XmlCheckRecords(const qxXmlDocument& doc)
+XML_CHECKER_UNTRACED inline std::string XmlCheckFrames(const CString& text,
+                                                       const std::vector<XmlRecordView>& records)
 {
-    const CString& text = doc.GetText();
-    for (const XmlRecordView& r : XmlIndexSnapshot(doc))
+    for (const XmlRecordView& r : records)
     {
         if (r.startTag == 0)
             continue;
@@ -19,25 +22,59 @@ inline std::string XmlCheckRecords(const qxXmlDocument& doc)
             text[r.start] != u'<' || text[r.start + r.length - 1] != u'>' ||
             text[r.start + r.startTag - 1] != u'>')
             return "record does not frame an element in: " + Utf16ToUtf8(text.View()) + "\n" +
-                   XmlDescribe(XmlIndexSnapshot(doc));
+                   XmlDescribe(records);
     }
     return {};
 }
 
-// Input: the document as UTF-8, then a NUL, then one byte per step.
-inline std::string XmlRunScript(const uint8_t* data, size_t size)
+// Checks a document's index after a step: the frames always, and when asked, agreement with a
+// fresh parse. One checker serves every run: its fresh document, buffers and the snapshot of
+// the last text it parsed are reused, and a text it has parsed already is not parsed again.
+class XmlIndexChecker
 {
+public:
+    XML_CHECKER_UNTRACED std::string Check(const qxXmlDocument& doc, bool compare)
+    {
+        XmlTakeSnapshot(doc, m_patched);
+        std::string problem = XmlCheckFrames(doc.GetText(), m_patched.records);
+        if (!problem.empty() || !compare)
+            return problem;
+        const CString& text = doc.GetText();
+        const CString& parsed = m_fresh.GetText();
+        if (!m_parsedValid || text.GetLength() != parsed.GetLength() ||
+            std::memcmp(text.GetString(), parsed.GetString(),
+                        sizeof(WCHAR) * static_cast<size_t>(text.GetLength())))
+        {
+            m_fresh.SetText(text.GetString());
+            XmlTakeSnapshot(m_fresh, m_parsed);
+            m_parsedValid = true;
+        }
+        return XmlSnapshotDifference(text, m_patched.records, m_parsed.records);
+    }
+
+private:
+    qxXmlDocument m_fresh;
+    XmlSnapshotBuffers m_patched;
+    XmlSnapshotBuffers m_parsed;
+    bool m_parsedValid = false;
+};
+
+// Input: the document as UTF-8, then a NUL, then one byte per step; steps past maxSteps are
+// not run.
+inline std::string XmlRunScript(const uint8_t* data, size_t size, size_t maxSteps = SIZE_MAX)
+{
+    static XmlIndexChecker checker;
     const uint8_t* split = static_cast<const uint8_t*>(std::memchr(data, 0, size));
     const size_t textSize = split ? static_cast<size_t>(split - data) : size;
     const uint8_t* script = split ? split + 1 : data + size;
-    const size_t steps = split ? size - textSize - 1 : 0;
+    const size_t steps = split ? std::min(size - textSize - 1, maxSteps) : 0;
 
     CString text = XmlUtf8ToUtf16(reinterpret_cast<const char*>(data), static_cast<int>(textSize));
     qxXmlDocument doc(text);
     // Edits of a broken text may land inside what the scanner rejected; only the record
     // frames are checked then, not agreement with a fresh parse.
     const bool compare = doc.IsWellFormed();
-    std::string problem = XmlCheckRecords(doc);
+    std::string problem = checker.Check(doc, false);
     if (!problem.empty())
         return "after parse: " + problem;
 
@@ -128,9 +165,7 @@ inline std::string XmlRunScript(const uint8_t* data, size_t size)
         }
         if (!edit)
             continue;
-        problem = XmlCheckRecords(doc);
-        if (problem.empty() && compare)
-            problem = XmlIndexDifference(doc);
+        problem = checker.Check(doc, compare);
         if (!problem.empty())
             return "after step " + std::to_string(i) + " (op " + std::to_string(op) + "): " + problem;
     }

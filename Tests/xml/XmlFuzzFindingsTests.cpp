@@ -21,6 +21,16 @@ const Finding FINDINGS[] = {
     {"<a><b x=?'0'/></a>", "\x01\x02\x27"},
     // A start tag with an end tag that a new attribute would have turned into an empty-element tag.
     {"<a><b x<d/></b></a>", "\x01\x02\x27"},
+    // An attribute set on «<?>», whose one '?' both opens and closes it: the text after the
+    // attribute no longer closed it. The campaign's whole input is kept in the fuzz corpus.
+    {"<?><b/>", "\x04\x27"},
+    // Edits where the attribute reader and the node scanner see a tag's quotes differently:
+    // the tag would end inside what the scanner had read as a quoted value.
+    {"<r><b =='>'></b></r>", "\x21\x02\x27"},
+    {"<r><b x=a='q>'></b></r>", "\x21\x02\x27"},
+    {"<r><b y x=='>' ></b></r>", "\x21\x02\x09"},
+    // A start tag without end tag added inside «<b=>», whose end tag «</b>» then closed it.
+    {"<r><b=></b></r>", "\x01\x02\x02\xf5"},
     // Stepping over nodes of a broken text, then adding after the node found: the node
     // overlapped an element and the new one went inside it. The whole input as found.
     {nullptr,
@@ -64,6 +74,74 @@ TEST(XmlFuzzFindings, IndexStaysTrueAfterEveryStep)
         std::string input = f.text ? std::string(f.text) + '\0' + f.steps : f.steps;
         SCOPED_TRACE(input);
         EXPECT_EQ(XmlRunScript(reinterpret_cast<const uint8_t*>(input.data()), input.size()), "");
+    }
+}
+// Such edits are refused: text, index and changed mark stay as they were.
+TEST(XmlFuzzFindings, TagEditsTheScannerWouldReadOtherwiseAreRefused)
+{
+    struct Case
+    {
+        const char16_t* text;
+        const char16_t* path;   // the element edited; null: the node that FindNode reaches first
+        const char16_t* remove; // the attribute removed; null: "x" is set
+    };
+    const Case cases[] = {
+        {u"<?><b/>", nullptr, nullptr},
+        {u"<r><b =='>'></b></r>", u"/r/b", nullptr},
+        {u"<r><b x=a='q>'></b></r>", u"/r/b", nullptr},
+        {u"<r><b y x=='>' ></b></r>", u"/r/b", u"x"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(Utf16ToUtf8(c.text));
+        qxXmlDocument doc(c.text);
+        int position = 0;
+        if (c.path)
+        {
+            position = doc.FindElementUnder(0, 0, c.path);
+            ASSERT_NE(position, 0);
+            doc.SetPositions(doc.GetElementRecord(position)->parent, position, 0);
+        }
+        else
+            ASSERT_TRUE(doc.FindNode());
+        const auto before = XmlIndexSnapshot(doc);
+        EXPECT_FALSE(c.remove ? doc.RemoveAttributeAt(position, c.remove)
+                              : doc.SetAttributeAt(position, u"x", u"v"));
+        EXPECT_EQ(Utf16ToUtf8(doc.GetText().View()), Utf16ToUtf8(c.text));
+        EXPECT_EQ(XmlIndexSnapshot(doc), before);
+        EXPECT_FALSE(doc.GetDocumentFlags() & XML_DOC_CHANGED);
+    }
+}
+// A start tag without end tag may not stand where an enclosing end tag would close it; what
+// counts is the name the end tag gives, which need not be the start tag's.
+TEST(XmlFuzzFindings, UnendedElementsKeepClearOfEnclosingEndTags)
+{
+    struct Case
+    {
+        const char16_t* text;
+        const char16_t* parent; // the element added to
+        const char16_t* name;
+        bool added;
+    };
+    const Case cases[] = {
+        {u"<r><b=></b></r>", u"/r/b=", u"b", false},
+        {u"<r><b=></b></r>", u"/r/b=", u"c", true},
+        {u"<r><b></b></r>", u"/r/b", u"r", false},
+        {u"<r><b/></r>", u"/r/b", u"b", false}, // the end tag written for «<b/>» would close it
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(Utf16ToUtf8(c.text) + " + " + Utf16ToUtf8(c.name));
+        qxXmlDocument doc(c.text);
+        const int parent = doc.FindElementUnder(0, 0, c.parent);
+        ASSERT_NE(parent, 0);
+        doc.SetPositions(doc.GetElementRecord(parent)->parent, parent, 0);
+        EXPECT_EQ(doc.AddChildElement(c.name, nullptr, XML_ADD_NO_END_TAG), c.added);
+        EXPECT_EQ(XmlIndexDifference(doc), "");
+        if (!c.added)
+        {
+            EXPECT_EQ(Utf16ToUtf8(doc.GetText().View()), Utf16ToUtf8(c.text));
+        }
     }
 }
 } // namespace

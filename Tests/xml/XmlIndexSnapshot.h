@@ -6,9 +6,16 @@
 
 #include <platform/unicode.h>
 
+#include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
+
+// The checks themselves are not what a fuzz run should explore or pay coverage tracing for.
+#if defined(__clang__)
+#define XML_CHECKER_UNTRACED __attribute__((no_sanitize("coverage")))
+#else
+#define XML_CHECKER_UNTRACED
+#endif
 
 struct XmlRecordView
 {
@@ -18,13 +25,27 @@ struct XmlRecordView
     bool operator==(const XmlRecordView&) const = default;
 };
 
-inline std::vector<XmlRecordView> XmlIndexSnapshot(const qxXmlDocument& doc)
+// What one snapshot needs besides its result; kept between snapshots so that a fuzz run
+// allocates nothing once its buffers have grown.
+struct XmlSnapshotBuffers
 {
-    std::vector<int> order;
+    std::vector<int> order; // record positions in document order
+    std::vector<const qxXmlElementRecord*> found;
+    std::vector<int> number; // document-order number by position, -1: not reached
+    std::vector<XmlRecordView> records;
+};
+
+XML_CHECKER_UNTRACED inline void XmlTakeSnapshot(const qxXmlDocument& doc, XmlSnapshotBuffers& b)
+{
+    std::vector<int>& order = b.order;
+    order.clear();
+    b.found.clear();
+    b.records.clear();
     const qxXmlElementRecord* root = doc.GetElementRecord(0);
     if (!root)
-        return {};
+        return;
     order.push_back(0);
+    b.found.push_back(root);
     // Document order; a cycle or a link to a dead record stops the walk and shows as a difference.
     for (int p = root->firstChild; p && order.size() < 10000000;)
     {
@@ -32,43 +53,48 @@ inline std::vector<XmlRecordView> XmlIndexSnapshot(const qxXmlDocument& doc)
         if (!r)
             break;
         order.push_back(p);
+        b.found.push_back(r);
         if (r->firstChild)
         {
             p = r->firstChild;
             continue;
         }
-        int q = p;
         p = 0;
-        while (q)
+        for (const qxXmlElementRecord* s = r; s;)
         {
-            const qxXmlElementRecord* s = doc.GetElementRecord(q);
-            if (!s)
-                break;
             if (s->nextSibling)
             {
                 p = s->nextSibling;
                 break;
             }
-            q = s->parent;
+            s = s->parent ? doc.GetElementRecord(s->parent) : nullptr;
         }
     }
-    std::unordered_map<int, int> number;
+    // Every position in the order names a record in use, so it lies below the next record number.
+    b.number.assign(static_cast<size_t>(doc.GetNextRecordNumber() > 0 ? doc.GetNextRecordNumber() : 1), -1);
     for (size_t i = 0; i < order.size(); ++i)
-        number[order[i]] = static_cast<int>(i);
+        b.number[static_cast<size_t>(order[i])] = static_cast<int>(i);
     auto n = [&](int p)
     {
-        auto it = number.find(p);
-        return it == number.end() ? -1000 - p : it->second;
+        if (p >= 0 && static_cast<size_t>(p) < b.number.size() && b.number[static_cast<size_t>(p)] >= 0)
+            return b.number[static_cast<size_t>(p)];
+        return static_cast<int>(-1000 - static_cast<int64_t>(p));
     };
-    std::vector<XmlRecordView> out;
-    for (int p : order)
+    for (size_t i = 0; i < order.size(); ++i)
     {
-        const qxXmlElementRecord& r = *doc.GetElementRecord(p);
-        out.push_back({r.start, r.length, r.StartTagLength(), r.EndTagLength(), r.flags, p ? n(r.parent) : 0,
-                       r.firstChild ? n(r.firstChild) : 0, r.nextSibling ? n(r.nextSibling) : 0,
-                       r.prevSibling ? n(r.prevSibling) : 0});
+        const int p = order[i];
+        const qxXmlElementRecord& r = *b.found[i];
+        b.records.push_back({r.start, r.length, r.StartTagLength(), r.EndTagLength(), r.flags,
+                             p ? n(r.parent) : 0, r.firstChild ? n(r.firstChild) : 0,
+                             r.nextSibling ? n(r.nextSibling) : 0, r.prevSibling ? n(r.prevSibling) : 0});
     }
-    return out;
+}
+
+inline std::vector<XmlRecordView> XmlIndexSnapshot(const qxXmlDocument& doc)
+{
+    XmlSnapshotBuffers b;
+    XmlTakeSnapshot(doc, b);
+    return std::move(b.records);
 }
 
 inline std::string XmlDescribe(const std::vector<XmlRecordView>& records)
@@ -86,18 +112,26 @@ inline std::string XmlDescribe(const std::vector<XmlRecordView>& records)
     return s;
 }
 
+// Empty when the two snapshots agree record by record; else both listings. The root's
+// not-well-formed mark is a parse's verdict, which edits leave alone, so it is not compared.
+XML_CHECKER_UNTRACED inline std::string XmlSnapshotDifference(const CString& text,
+                                                              std::vector<XmlRecordView>& patched,
+                                                              std::vector<XmlRecordView>& parsed)
+{
+    for (auto* records : {&patched, &parsed})
+        if (!records->empty())
+            (*records)[0].flags &= ~XML_REC_NOT_WELL_FORMED;
+    if (patched == parsed)
+        return {};
+    return "text: " + Utf16ToUtf8(text.View()) + "\npatched:\n" + XmlDescribe(patched) + "fresh parse:\n" +
+           XmlDescribe(parsed);
+}
+
 // Empty when the patched index agrees with a fresh parse record by record; else both listings.
 inline std::string XmlIndexDifference(const qxXmlDocument& doc)
 {
     qxXmlDocument fresh(doc.GetText().GetString());
     auto patched = XmlIndexSnapshot(doc);
     auto parsed = XmlIndexSnapshot(fresh);
-    // The root's not-well-formed mark is a parse's verdict, which edits leave alone.
-    for (auto* records : {&patched, &parsed})
-        if (!records->empty())
-            (*records)[0].flags &= ~XML_REC_NOT_WELL_FORMED;
-    if (patched == parsed)
-        return {};
-    return "text: " + Utf16ToUtf8(doc.GetText().View()) + "\npatched:\n" + XmlDescribe(patched) +
-           "fresh parse:\n" + XmlDescribe(parsed);
+    return XmlSnapshotDifference(doc.GetText(), patched, parsed);
 }

@@ -7,7 +7,7 @@
 struct qxDecodingOptionsIds
 {
     const QxDialogTemplate* dialog;
-    int searchLimit;
+    int searchLimitLabel, searchLimit;
     int cacheOff, cacheOn;
     int trackingLabel, tracking;
     int enable;

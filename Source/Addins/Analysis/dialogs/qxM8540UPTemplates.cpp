@@ -2,6 +2,8 @@
 // the tab order, and WS_GROUP starts each radio group and ends the one before.
 #include "qxM8540UPTemplates.h"
 
+#include "qxAnalysisPageTemplates.h"
+
 namespace
 {
 using K = QxControlKind;
@@ -167,50 +169,50 @@ const QxControlTemplate kAddressConversion[] = {
     {K::Edit, ActBitBoxId(0), u"0"},
 };
 
-const QxControlTemplate kDecodingOptions[] = {
-    {K::Static, 1100, u"Maximum number of states to search during disassembly"},
-    {K::Edit, 1101, u""},
-    {K::GroupBox, IDC_STATIC, u"Cache On Trace"},
-    {K::RadioButton, 1098, u"Cache Off : External Bus Disassembly", WS_GROUP},
-    {K::RadioButton, 1099, u"Cache On : Branch Exception Disassembly"},
-    {K::Static, 1097, u"Tracking Address  :", WS_GROUP},
-    {K::Edit, 1096, u""},
-    {K::GroupBox, IDC_STATIC, u"Simplified Mnemonic Decoding"},
-    {K::CheckBox, 1053, u"Enable Simplified Instruction Mnemonics"},
-    {K::CheckBox, 1052, u"Branch"},
-    {K::CheckBox, 1051, u"Condition"},
-    {K::CheckBox, 1050, u"Subtract"},
-    {K::CheckBox, 1041, u"Common"},
-    {K::CheckBox, 1042, u"Rotate and Shift"},
-    {K::CheckBox, 1043, u"Trap"},
-    {K::CheckBox, 1044, u"Compare"},
-    {K::CheckBox, 1045, u"Special Purpose"},
-    {K::GroupBox, IDC_STATIC, u"Exception Decoding"},
-    {K::CheckBox, 1106, u"Enable Exception Decoding"},
-    {K::Static, 1107, u"Exception Prefix (IVPR)  "},
-    {K::Edit, 1105, u""},
-    {K::Static, IDC_STATIC, u"Endian Mode"},
-    {K::ComboBox, 1104, u"", CBS_SORT, u"Little Endian|Big Endian"},
+constexpr qxDecodingOptionsIds kDecodingOptionsIds = {
+    .dialog = nullptr, // the template, once it is built from these
+    .searchLimitLabel = 1100,
+    .searchLimit = 1101,
+    .cacheOff = 1098,
+    .cacheOn = 1099,
+    .trackingLabel = 1097,
+    .tracking = 1096,
+    .enable = 1053,
+    .branch = 1052,
+    .condition = 1051,
+    .subtract = 1050,
+    .common = 1041,
+    .rotateShift = 1042,
+    .trap = 1043,
+    .compare = 1044,
+    .specialPurpose = 1045,
+    .exceptionDecoding = 1106,
+    .prefixLabel = 1107,
+    .prefix = 1105,
+    .endian = 1104,
 };
+constexpr auto kDecodingOptions = qxDecodingOptionsControls(
+    kDecodingOptionsIds, {u"Cache On : Branch Exception Disassembly", u"Exception Prefix (IVPR)  "});
+constexpr QxDialogTemplate kDecodingOptionsTemplate =
+    qxMakePageTemplate(IDD_M8540UP_DECODING_OPTIONS, u"Decoding Options", kDecodingOptions);
 
-const QxControlTemplate kOpcodeSource[] = {
-    {K::GroupBox, IDC_STATIC, u"Retrieve Opcode From"},
-    {K::CheckBox, 1040, u"Image File (No File Selected)"},
-    {K::Static, 1057, u"File Name :"},
-    {K::Edit, 1058, u""},
-    {K::PushButton, 1059, u"Browse"},
-    {K::GroupBox, 1062, u"Image Relocation"},
-    {K::CheckBox, 1061, u"Enable Image Relocation"},
-    {K::Static, 1055, u"Relocated Base Address :"},
-    {K::Edit, 1056, u""},
-    {K::Static, 1063, u"Image File Base Address :"},
-    {K::Edit, 1060, u"", ES_READONLY},
+constexpr qxOpcodeSourceIds kOpcodeSourceIds = {
+    .dialog = nullptr,
+    .imageFile = 1040,
+    .fileNameLabel = 1057,
+    .fileName = 1058,
+    .browse = 1059,
+    .relocationGroup = 1062,
+    .relocation = 1061,
+    .relocatedBaseLabel = 1055,
+    .relocatedBase = 1056,
+    .imageBaseLabel = 1063,
+    .imageBase = 1060,
+    .keepTypedOnImageClick = false,
 };
-
-constexpr QxDialogTemplate kDecodingOptionsTemplate = QxMakeDialogTemplate(
-    IDD_M8540UP_DECODING_OPTIONS, u"Decoding Options", u"MS Shell Dlg", kDecodingOptions);
+constexpr auto kOpcodeSource = qxOpcodeSourceControls(kOpcodeSourceIds, {u"File Name :"});
 constexpr QxDialogTemplate kOpcodeSourceTemplate =
-    QxMakeDialogTemplate(IDD_M8540UP_OPCODE_SOURCE, u"Opcode Source", u"MS Shell Dlg", kOpcodeSource);
+    qxMakePageTemplate(IDD_M8540UP_OPCODE_SOURCE, u"Opcode Source", kOpcodeSource);
 } // namespace
 
 const QxDialogTemplate kM8540UPDDRBusOptionsTemplate =
@@ -220,28 +222,6 @@ const QxDialogTemplate kM8540UPRegionMapTemplate =
 const QxDialogTemplate kM8540UPAddressConversionTemplate = QxMakeDialogTemplate(
     IDD_M8540UP_ADDRESS_CONVERSION, u"Address Conversion Tool", u"MS Shell Dlg", kAddressConversion);
 
-const qxDecodingOptionsIds kM8540UPDecodingOptionsIds = {
-    &kDecodingOptionsTemplate,
-    1101, // search limit
-    1098,
-    1099, // cache off, on
-    1097,
-    1096, // tracking label, address
-    1053, // enable
-    1052,
-    1051,
-    1050,
-    1041,
-    1042,
-    1043,
-    1044,
-    1045, // groups
-    1106,
-    1107,
-    1105, // exception decoding, prefix label, prefix
-    1104, // endian
-};
-
-const qxOpcodeSourceIds kM8540UPOpcodeSourceIds = {
-    &kOpcodeSourceTemplate, 1040, 1057, 1058, 1059, 1062, 1061, 1055, 1056, 1063, 1060, false,
-};
+const qxDecodingOptionsIds kM8540UPDecodingOptionsIds =
+    qxWithTemplate(kDecodingOptionsIds, &kDecodingOptionsTemplate);
+const qxOpcodeSourceIds kM8540UPOpcodeSourceIds = qxWithTemplate(kOpcodeSourceIds, &kOpcodeSourceTemplate);

@@ -2,6 +2,8 @@
 // each radio group and ends the one before.
 #include "qxMPC85xxUPTemplates.h"
 
+#include "qxAnalysisPageTemplates.h"
+
 namespace
 {
 using K = QxControlKind;
@@ -36,77 +38,55 @@ const QxControlTemplate kMemoryMap[] = {
     {K::ComboBox, IDC_GPCM_CS_WIDTH + 7, u"", 0, u"8|16|32"},
 };
 
-const QxControlTemplate kDecodingOptions[] = {
-    {K::Static, 1046, u"Maximum number of states to search during disassembly"},
-    {K::Edit, 1045, u""},
-    {K::GroupBox, IDC_STATIC, u"Cache On Trace"},
-    {K::RadioButton, 1000, u"Cache Off : External Bus Disassembly", WS_GROUP},
-    {K::RadioButton, 1001, u"Cache On :Branch Exception Disassembly"},
-    {K::Static, 1003, u"Tracking Address  :", WS_GROUP},
-    {K::Edit, 1002, u""},
-    {K::GroupBox, IDC_STATIC, u"Simplified Mnemonic Decoding"},
-    {K::CheckBox, 1004, u"Enable Simplified Instruction Mnemonics"},
-    {K::CheckBox, 1005, u"Branch"},
-    {K::CheckBox, 1008, u"Condition"},
-    {K::CheckBox, 1011, u"Subtract"},
-    {K::CheckBox, 1006, u"Common"},
-    {K::CheckBox, 1009, u"Rotate and Shift"},
-    {K::CheckBox, 1012, u"Trap"},
-    {K::CheckBox, 1007, u"Compare"},
-    {K::CheckBox, 1010, u"Special Purpose"},
-    {K::GroupBox, IDC_STATIC, u"Exception Decoding"},
-    {K::CheckBox, 1013, u"Enable Exception Decoding"},
-    {K::Static, 1016, u"Exception Prefix (IVPR)"},
-    {K::Edit, 1014, u""},
-    {K::Static, IDC_STATIC, u"Endian Mode"},
-    {K::ComboBox, 1015, u"", CBS_SORT, u"Little Endian|Big Endian"},
+constexpr qxDecodingOptionsIds kDecodingOptionsIds = {
+    .dialog = nullptr, // the template, once it is built from these
+    .searchLimitLabel = 1046,
+    .searchLimit = 1045,
+    .cacheOff = 1000,
+    .cacheOn = 1001,
+    .trackingLabel = 1003,
+    .tracking = 1002,
+    .enable = 1004,
+    .branch = 1005,
+    .condition = 1008,
+    .subtract = 1011,
+    .common = 1006,
+    .rotateShift = 1009,
+    .trap = 1012,
+    .compare = 1007,
+    .specialPurpose = 1010,
+    .exceptionDecoding = 1013,
+    .prefixLabel = 1016,
+    .prefix = 1014,
+    .endian = 1015,
 };
+constexpr auto kDecodingOptions = qxDecodingOptionsControls(
+    kDecodingOptionsIds, {u"Cache On :Branch Exception Disassembly", u"Exception Prefix (IVPR)"});
+constexpr QxDialogTemplate kDecodingOptionsTemplate =
+    qxMakePageTemplate(IDD_MPC85XXUP_DECODING_OPTIONS, u"Decoding Options", kDecodingOptions);
 
-const QxControlTemplate kOpcodeSource[] = {
-    {K::GroupBox, IDC_STATIC, u"Retrieve Opcode From"},
-    {K::CheckBox, 1017, u"Image File (No File Selected)"},
-    {K::Static, 1021, u"File Name  :"},
-    {K::Edit, 1018, u""},
-    {K::PushButton, 1019, u"Browse"},
-    {K::GroupBox, 1020, u"Image Relocation"},
-    {K::CheckBox, 1022, u"Enable Image Relocation"},
-    {K::Static, 1025, u"Relocated Base Address :"},
-    {K::Edit, 1023, u""},
-    {K::Static, 1026, u"Image File Base Address :"},
-    {K::Edit, 1024, u"", ES_READONLY},
+constexpr qxOpcodeSourceIds kOpcodeSourceIds = {
+    .dialog = nullptr,
+    .imageFile = 1017,
+    .fileNameLabel = 1021,
+    .fileName = 1018,
+    .browse = 1019,
+    .relocationGroup = 1020,
+    .relocation = 1022,
+    .relocatedBaseLabel = 1025,
+    .relocatedBase = 1023,
+    .imageBaseLabel = 1026,
+    .imageBase = 1024,
+    .keepTypedOnImageClick = true,
 };
-
-constexpr QxDialogTemplate kDecodingOptionsTemplate = QxMakeDialogTemplate(
-    IDD_MPC85XXUP_DECODING_OPTIONS, u"Decoding Options", u"MS Shell Dlg", kDecodingOptions);
+constexpr auto kOpcodeSource = qxOpcodeSourceControls(kOpcodeSourceIds, {u"File Name  :"});
 constexpr QxDialogTemplate kOpcodeSourceTemplate =
-    QxMakeDialogTemplate(IDD_MPC85XXUP_OPCODE_SOURCE, u"Opcode Source", u"MS Shell Dlg", kOpcodeSource);
+    qxMakePageTemplate(IDD_MPC85XXUP_OPCODE_SOURCE, u"Opcode Source", kOpcodeSource);
 } // namespace
 
 const QxDialogTemplate kMPC85xxUPMemoryMapTemplate =
     QxMakeDialogTemplate(IDD_MPC85XXUP_MEMORY_MAP, u"Memory Map", u"MS Shell Dlg", kMemoryMap);
 
-const qxDecodingOptionsIds kMPC85xxUPDecodingOptionsIds = {
-    &kDecodingOptionsTemplate,
-    1045, // search limit
-    1000,
-    1001, // cache off, on
-    1003,
-    1002, // tracking label, address
-    1004, // enable
-    1005,
-    1008,
-    1011,
-    1006,
-    1009,
-    1012,
-    1007,
-    1010, // groups
-    1013,
-    1016,
-    1014, // exception decoding, prefix label, prefix
-    1015, // endian
-};
-
-const qxOpcodeSourceIds kMPC85xxUPOpcodeSourceIds = {
-    &kOpcodeSourceTemplate, 1017, 1021, 1018, 1019, 1020, 1022, 1025, 1023, 1026, 1024, true,
-};
+const qxDecodingOptionsIds kMPC85xxUPDecodingOptionsIds =
+    qxWithTemplate(kDecodingOptionsIds, &kDecodingOptionsTemplate);
+const qxOpcodeSourceIds kMPC85xxUPOpcodeSourceIds = qxWithTemplate(kOpcodeSourceIds, &kOpcodeSourceTemplate);

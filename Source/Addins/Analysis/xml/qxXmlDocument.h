@@ -170,8 +170,21 @@ public:
     int AttributeNameEnd() const { return m_nameEnd; }
 
 private:
+    // One node being scanned; its kinds each have a scanner of their own.
+    struct NodeScan;
+
     WCHAR At(int i) const { return i >= 0 && i < m_length ? m_text[i] : 0; }
     void SetError(qxXmlNodeInfo& node, const WCHAR* format);
+    int ScanText(qxXmlNodeInfo& node);
+    void ReadOpener(qxXmlNodeInfo& node, NodeScan& scan);
+    void ReadBangOpener(qxXmlNodeInfo& node, NodeScan& scan);
+    void ReadNodeName(qxXmlNodeInfo& node, NodeScan& scan);
+    int ScanStartTag(qxXmlNodeInfo& node, NodeScan& scan);
+    int ScanError(qxXmlNodeInfo& node, NodeScan& scan, bool quoteAware);
+    int ScanToClosing(qxXmlNodeInfo& node, NodeScan& scan);
+    int ScanDoctype(qxXmlNodeInfo& node, NodeScan& scan);
+    int EndNode(qxXmlNodeInfo& node, int type, int end);
+    int Unterminated(qxXmlNodeInfo& node, const NodeScan& scan);
 
     int m_tokenStart = 0;
     int m_tokenEnd = -1;
@@ -236,7 +249,12 @@ public:
     int GetNextRecordNumber() const { return m_nextRecord; }
     int GetRecordCapacity() const { return m_index.capacity; }
     // Null for a position that names no record in use.
-    const qxXmlElementRecord* GetElementRecord(int position) const;
+    const qxXmlElementRecord* GetElementRecord(int position) const
+    {
+        if (position == 0)
+            return m_index.capacity > 0 ? &Rec(0) : nullptr;
+        return IsElement(position) ? &Rec(position) : nullptr;
+    }
 
     // Navigation.
     void SetPositions(int parent, int current, int child);
@@ -310,18 +328,44 @@ public:
 private:
     qxXmlElementRecord& Rec(int p) { return m_index.segments[p >> 16][p & 0xFFFF]; }
     const qxXmlElementRecord& Rec(int p) const { return m_index.segments[p >> 16][p & 0xFFFF]; }
-    bool IsElement(int p) const;
+    bool IsElement(int p) const
+    {
+        return p > 0 && p < m_nextRecord && p < m_index.capacity && !(Rec(p).flags & XML_REC_FREE);
+    }
+    struct ElementParse;
+    bool OpenParsedElement(ElementParse& parse, const qxXmlNodeInfo& node);
+    void CloseByEndTag(ElementParse& parse, const qxXmlNodeInfo& node, const qxXmlTokenizer& cursor);
+    void CloseOpenElements(ElementParse& parse);
     void SetResult(const CString& message);
+    // Only the first message of a parse is kept, so later ones are not even formatted.
+    template <typename... Args> void Report(const WCHAR* format, const Args&... args)
+    {
+        if (m_resultText.IsEmpty())
+            m_resultText.Format(format, args...);
+    }
     void CloseUnended(int parent, int element);
     int NextInDocumentOrder(int p, bool enterChildren, int bound) const;
     bool MatchesTagName(int p, const WCHAR* name) const;
     bool IsDescendant(int p, int ancestor) const;
     int ElementBeforeNode() const;
     int FindUnder(int parent, int after, const WCHAR* name, bool within);
+    int NthMatching(int candidate, const WCHAR* step, bool star, const WCHAR* digits) const;
+    bool HasAttributeValue(int candidate, const WCHAR* attrName, const WCHAR* close) const;
+    bool HasChildNamed(int candidate, const WCHAR* name) const;
     bool PlaceCursor(int position, qxXmlTokenizer& cursor) const;
     CString ScannedTagName(int p) const;
+    int ScannedTagNameLength(int p) const;
+    CString EndTagName(int p) const;
     bool ReadsAsEmptyElement(int p) const;
     bool EditStartTag(int position, int offset, int replaced, const CString& insert);
+    bool EditProcessingInstruction(int offset, int replaced, const CString& insert);
+    int ScanNodeAt(int offset, qxXmlNodeInfo& node) const;
+    void UndoTextEdit(int offset, int insertedLength, const CString& removed, uint32_t documentFlags);
+    bool EndTagFits(int position) const;
+    bool CanAddElement(int parent, const WCHAR* name, unsigned flags) const;
+    int MarkupPlace(int parent, int after, const qxXmlNodeInfo& node, int contentStart, int contentEnd) const;
+    int LinkPlace(int parent, int after, const qxXmlNodeInfo& node) const;
+    void ReplaceElementContent(int position, const CString& content);
     void FreeSubtree(int p);
     void ShiftFromOffset(int offset, int delta);
     void CopyFrom(const qxXmlDocument& other);

@@ -1,0 +1,151 @@
+// Escaping and unescaping of text and attribute values, and CDATA sections.
+#include "qxXmlChars.h"
+#include "qxXmlDocument.h"
+
+namespace
+{
+const WCHAR* const ENTITY_NAMES[] = {u"lt;", u"amp;", u"gt;", u"apos;", u"quot;"};
+const WCHAR* const ENTITY_TEXTS[] = {u"&lt;", u"&amp;", u"&gt;", u"&apos;", u"&quot;"};
+const WCHAR ENTITY_CHARS[] = {'<', '&', '>', '\'', '"'};
+
+// A character reference's number: only digits of the base, not 0, a Unicode scalar value.
+bool ReadReference(const WCHAR* digits, const WCHAR* end, int base, uint32_t& value)
+{
+    if (digits == end)
+        return false;
+    value = 0;
+    for (const WCHAR* p = digits; p < end; ++p)
+    {
+        int d;
+        if (XmlIsDigit(*p))
+            d = *p - '0';
+        else if (base == 16 && *p >= 'a' && *p <= 'f')
+            d = *p - 'a' + 10;
+        else if (base == 16 && *p >= 'A' && *p <= 'F')
+            d = *p - 'A' + 10;
+        else
+            return false;
+        value = value * static_cast<uint32_t>(base) + static_cast<uint32_t>(d);
+        if (value > 0x10FFFF)
+            return false;
+    }
+    return value != 0 && (value < 0xD800 || value > 0xDFFF);
+}
+} // namespace
+
+CString XmlEscapeText(const WCHAR* text, unsigned flags)
+{
+    CString out;
+    if (!text)
+        return out;
+    const int length = XmlLength(text);
+    int capacity = length + length / 10 + 7;
+    out.Preallocate(capacity);
+    const int escaped = (flags & XML_ESCAPE_QUOTES) ? 5 : 3;
+    for (int i = 0; i < length; ++i)
+    {
+        if (capacity - out.GetLength() < 6)
+        {
+            capacity *= 4;
+            out.Preallocate(capacity);
+        }
+        WCHAR c = text[i];
+        if (c == '&' && (flags & XML_ESCAPE_KEEP_REFERENCES))
+        {
+            WCHAR n = text[i + 1];
+            if (XmlIsLetter(n) || n == '#' || n == '_' || n == ':' || n >= 0x80)
+            {
+                int j = i + 2;
+                while (XmlIsLetter(text[j]) || XmlIsDigit(text[j]) || XmlIsOneOf(text[j], u"-.:_") ||
+                       text[j] >= 0x80)
+                    ++j;
+                if (text[j] == ';')
+                {
+                    out.Append(text + i, j + 1 - i);
+                    i = j;
+                    continue;
+                }
+            }
+        }
+        int e = 0;
+        while (e < escaped && ENTITY_CHARS[e] != c)
+            ++e;
+        if (e < escaped)
+            out += ENTITY_TEXTS[e];
+        else
+            out.AppendChar(c);
+    }
+    return out;
+}
+
+CString XmlUnescapeText(const WCHAR* text, int length)
+{
+    CString out;
+    if (!text)
+        return out;
+    if (length < 0)
+        length = XmlLength(text);
+    out.Preallocate(length);
+    const WCHAR* end = text + length;
+    for (const WCHAR* p = text; p < end; ++p)
+    {
+        if (*p != '&')
+        {
+            out.AppendChar(*p);
+            continue;
+        }
+        const WCHAR* after = p + 1;
+        bool done = false;
+        for (int e = 0; e < 5 && !done; ++e)
+        {
+            int n = XmlLength(ENTITY_NAMES[e]);
+            if (end - after >= n && std::char_traits<WCHAR>::compare(after, ENTITY_NAMES[e], n) == 0)
+            {
+                out.AppendChar(ENTITY_CHARS[e]);
+                p = after + n - 1;
+                done = true;
+            }
+        }
+        if (!done && after < end && *after == '#')
+        {
+            int base = 10;
+            const WCHAR* digits = after + 1;
+            if (digits < end && *digits == 'x')
+            {
+                base = 16;
+                ++digits;
+            }
+            const WCHAR* semi = digits;
+            while (semi < end && semi - digits < 7 && *semi != ';')
+                ++semi;
+            uint32_t value;
+            if (semi < end && *semi == ';' && ReadReference(digits, semi, base, value))
+            {
+                XmlAppendCodePoint(out, value);
+                p = semi;
+                done = true;
+            }
+        }
+        if (!done)
+            out.AppendChar('&');
+    }
+    return out;
+}
+
+CString XmlWrapCData(const WCHAR* text)
+{
+    CString out(u"<![CDATA[");
+    const int length = XmlLength(text);
+    for (int i = 0; i < length; ++i)
+    {
+        if (text[i] == ']' && text[i + 1] == ']' && text[i + 2] == '>')
+        {
+            out += u"]]]]><![CDATA[>";
+            i += 2;
+        }
+        else
+            out.AppendChar(text[i]);
+    }
+    out += u"]]>";
+    return out;
+}

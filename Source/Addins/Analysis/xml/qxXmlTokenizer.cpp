@@ -1,0 +1,168 @@
+// The cursor over markup: tokens, names and the attributes of a start tag.
+#include "qxXmlChars.h"
+#include "qxXmlDocument.h"
+
+namespace
+{
+bool IsTokenDelimiter(WCHAR c)
+{
+    return XmlIsSpace(c) || c == '<' || c == '>' || c == '=' || c == '\\' || c == '/' || c == '?' || c == '!';
+}
+} // namespace
+
+void qxXmlNodeInfoStack::Push()
+{
+    ++m_top;
+    if (m_top >= m_capacity)
+    {
+        int capacity = m_capacity * 2 + 6;
+        qxXmlNodeInfo* entries = new qxXmlNodeInfo[capacity];
+        for (int i = 0; i < m_capacity; ++i)
+            entries[i] = static_cast<qxXmlNodeInfo&&>(m_entries[i]);
+        delete[] m_entries;
+        m_entries = entries;
+        m_capacity = capacity;
+    }
+}
+
+bool XmlSkipWhitespace(const WCHAR* text, int& offset)
+{
+    while (XmlIsSpace(text[offset]))
+        ++offset;
+    return text[offset] != 0;
+}
+
+bool qxXmlTokenizer::NextToken()
+{
+    while (XmlIsSpace(At(m_position)))
+        ++m_position;
+    m_tokenStart = m_position;
+    if (m_position >= m_length)
+    {
+        m_tokenEnd = m_tokenStart - 1;
+        return false;
+    }
+    if (IsTokenDelimiter(At(m_position)))
+        ++m_position;
+    else
+        while (m_position < m_length && !IsTokenDelimiter(m_text[m_position]))
+            ++m_position;
+    m_tokenEnd = m_position - 1;
+    return true;
+}
+
+CString qxXmlTokenizer::GetTokenText() const
+{
+    if (m_tokenEnd < m_tokenStart)
+        return CString();
+    return CString(m_text + m_tokenStart, m_tokenEnd - m_tokenStart + 1);
+}
+
+bool qxXmlTokenizer::MatchName(const WCHAR* name) const
+{
+    if (!name)
+        return false;
+    int count = m_tokenEnd - m_tokenStart + 1;
+    for (int i = 0; i < count; ++i)
+        if (name[i] == 0 || name[i] != m_text[m_tokenStart + i])
+            return false;
+    WCHAR next = name[count < 0 ? 0 : count];
+    return next == 0 || next == ' ' || next == '=' || next == '/' || next == '[' || next == ']';
+}
+
+bool qxXmlTokenizer::FindAttribute(const WCHAR* name, int index)
+{
+    m_flags &= ~0x8000u;
+    m_valueMissing = false;
+    bool valueNext = false;
+    bool found = false;
+    bool tagName = !m_nameSkipped;
+    int attribute = 0;
+    int lastEnd = m_position;
+    for (;;)
+    {
+        while (m_position < m_length && XmlIsSpace(m_text[m_position]))
+            ++m_position;
+        if (m_position >= m_length)
+            break;
+        WCHAR c = m_text[m_position];
+        if (c == '"' || c == '\'')
+        {
+            int q = m_position + 1;
+            while (q < m_length && m_text[q] != c)
+                ++q;
+            m_tokenStart = m_position + 1;
+            m_tokenEnd = q - 1;
+            m_position = q < m_length ? q + 1 : q;
+            lastEnd = m_position;
+            if (valueNext && found)
+            {
+                m_flags |= 0x8000;
+                return true;
+            }
+            valueNext = false;
+            continue;
+        }
+        if (valueNext)
+        {
+            int q = m_position;
+            while (q < m_length && !XmlIsSpace(m_text[q]) && m_text[q] != '>')
+                ++q;
+            if (q == m_position)
+                break; // the '>' that ends the tag
+            m_tokenStart = m_position;
+            m_tokenEnd = q - 1;
+            m_position = lastEnd = q;
+            if (found)
+                return true;
+            valueNext = false;
+            continue;
+        }
+        int q = m_position;
+        while (q < m_length && !XmlIsOneOf(m_text[q], u"= \t\n\r>/?"))
+            ++q;
+        if (q == m_position)
+        {
+            if (c != '=')
+                break;
+            valueNext = true;
+            ++m_position;
+            continue;
+        }
+        m_tokenStart = m_position;
+        m_tokenEnd = q - 1;
+        m_position = q;
+        if (tagName)
+        {
+            tagName = false;
+            lastEnd = m_position;
+            continue;
+        }
+        if (found)
+            break; // the attribute found has no value
+        if (name)
+        {
+            if (MatchName(name))
+            {
+                found = true;
+                m_nameStart = m_tokenStart;
+                m_nameEnd = m_tokenEnd;
+            }
+        }
+        else if (attribute++ == index)
+        {
+            m_nameStart = m_tokenStart;
+            m_nameEnd = m_tokenEnd;
+            return true;
+        }
+        lastEnd = m_position;
+    }
+    m_position = lastEnd;
+    if (!found)
+        return false;
+    // A name without '=' and value reads as an empty value; setting it adds the value.
+    m_valueMissing = true;
+    m_tokenStart = m_nameEnd + 1;
+    m_tokenEnd = m_nameEnd;
+    return true;
+}
