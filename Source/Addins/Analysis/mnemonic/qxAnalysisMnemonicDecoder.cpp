@@ -233,7 +233,7 @@ template <size_t R> void SimplifiedLine(Printer& out, const Entry& entry, uint32
         out.Name(kName);
         return out.OperandsOf<kForm.pattern>(word);
     }
-    if constexpr (kRow.handler != nullptr)
+    if constexpr (kRow.handled)
         kRow.handler(out, entry, word);
     else
         PlainLine<kRow.pattern>(out, entry, word);
@@ -242,13 +242,13 @@ template <size_t R> void SimplifiedLine(Printer& out, const Entry& entry, uint32
 template <size_t R> constexpr Handler LineOf()
 {
     constexpr const Row& kRow = kRows[R];
-    static_assert(kRow.check == Check::None || (kRow.simplified.name.empty() && kRow.handler == nullptr),
+    static_assert(kRow.check == Check::None || (kRow.simplified.name.empty() && !kRow.handled),
                   "a field check goes with neither a simplified form nor a handler");
     if constexpr (kRow.check != Check::None)
         return &CheckedLine<kRow.check, kRow.pattern>;
     else if constexpr (!kRow.simplified.name.empty())
         return &SimplifiedLine<R>;
-    else if constexpr (kRow.handler != nullptr)
+    else if constexpr (kRow.handled)
         return kRow.handler;
     else
         return &PlainLine<kRow.pattern>;

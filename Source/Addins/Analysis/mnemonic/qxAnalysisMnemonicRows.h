@@ -157,6 +157,9 @@ struct Row
     Check check = Check::None;
     Simplified simplified = {};
     Handler handler = nullptr;
+    // Whether the row has a handler, for the tables built at compile time: under the sanitizers a
+    // function's address compared with null is no constant.
+    bool handled = false;
     // The route covers only the values the row claims, not the rest of their group (see GroupMaskOf).
     bool alone = false;
 
@@ -170,6 +173,7 @@ struct Row
     {
         Row row = *this;
         row.handler = logic;
+        row.handled = true;
         return row;
     }
     constexpr Row Alone() const
