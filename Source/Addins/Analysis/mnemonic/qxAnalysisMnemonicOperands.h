@@ -248,39 +248,32 @@ constexpr Writer WriterOf(const Piece& piece)
     }
 }
 
-// The places a value prints at most, and those its writer writes, spare ones included.
-struct ValueSize
-{
-    int printed;
-    int written;
-};
-
-constexpr ValueSize SizeOf(const Piece& piece)
+// The places a value's writer writes: as many as it may print, the spare ones included.
+constexpr int PlacesOf(const Piece& piece)
 {
     switch (WriterOf(piece))
     {
     case Writer::None:
-        return {0, 0};
+        return 0;
     case Writer::Digit:
-        return {1, 1};
+        return 1;
     case Writer::DigitPair:
-        return {2, 2};
-    case Writer::Digits4:
-        return {4, 4};
-    case Writer::Decimal:
-        return {11, 11};
+        return 2;
     case Writer::HexDigit:
-        return {3, 3};
+        return 3; // "0x" and one digit
+    case Writer::Digits4:
     case Writer::HexPair:
-        return {4, 4};
-    case Writer::Hex16:
-        return {6, 6};
-    case Writer::Fxm:
-        return {8, 8};
+        return 4;
     case Writer::Ct:
-        return {5, 5}; // " d" and two digits, or " 0x" and two
+        return 5; // " d" and two digits, or " 0x" and two
+    case Writer::Hex16:
+        return 6;
+    case Writer::Fxm:
+        return 8;
+    case Writer::Decimal:
+        return 11; // a sign and ten digits
     default:
-        return {10, 10}; // "0x" and eight digits
+        return 10; // "0x" and eight digits
     }
 }
 
@@ -294,9 +287,7 @@ inline constexpr int kLongestOperands = []
         for (uint8_t i = 0; i < def.count; ++i)
         {
             const Piece& piece = def.pieces[i];
-            at += piece.text.length;
-            most = std::max(most, at + SizeOf(piece).written);
-            at += SizeOf(piece).printed;
+            at += piece.text.length + PlacesOf(piece);
         }
         most = std::max(most, at);
     }
