@@ -18,11 +18,11 @@ class BenchClient : public qxAnalysisMnemonicClient
 {
 public:
     CString& OutputLine() override { return line; }
-    void SetInstructionBranch(int32_t) override { ++marks; }
-    void SetInstructionCallReturn(int32_t) override { ++marks; }
-    void SetInstructionLoadStore(int32_t) override { ++marks; }
-    void SetInstructionOther(int32_t) override { ++marks; }
-    void SetDecoded(int32_t) override { ++marks; }
+    void MarkDecoded(InstructionClass instructionClass) override
+    {
+        ++marks[static_cast<size_t>(instructionClass)];
+        ++marks[4];
+    }
     bool ReadSoftwareAddress(uint32_t& value) override
     {
         value = softwareAddress += 8;
@@ -30,7 +30,7 @@ public:
     }
 
     CString line;
-    uint64_t marks = 0;
+    uint64_t marks[5] = {};
     uint32_t softwareAddress = 0x10000;
 };
 

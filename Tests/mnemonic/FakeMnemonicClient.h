@@ -19,11 +19,13 @@ public:
     // The add-ins keep their own CString overload beside the client's; a literal must pick it.
     void AppendOutput(const CString& text) { line += text; }
 
-    void SetInstructionBranch(int32_t offset) override { Mark("Branch", offset); }
-    void SetInstructionCallReturn(int32_t offset) override { Mark("CallReturn", offset); }
-    void SetInstructionLoadStore(int32_t offset) override { Mark("LoadStore", offset); }
-    void SetInstructionOther(int32_t offset) override { Mark("Other", offset); }
-    void SetDecoded(int32_t offset) override { Mark("Decoded", offset); }
+    // The label set's two calls, as the add-ins make them.
+    void MarkDecoded(InstructionClass instructionClass) override
+    {
+        static constexpr const char* kClassMarks[] = {"Branch", "CallReturn", "LoadStore", "Other"};
+        marks.emplace_back(kClassMarks[static_cast<size_t>(instructionClass)]);
+        marks.emplace_back("Decoded");
+    }
 
     bool ReadSoftwareAddress(uint32_t& value) override
     {
@@ -52,12 +54,6 @@ public:
     uint32_t softwareAddress = 0;
     bool readSucceeds = true;
     bool secondWord = false;
-
-private:
-    void Mark(const char* what, int32_t offset)
-    {
-        marks.push_back(offset == 0 ? std::string(what) : std::string(what) + "@" + std::to_string(offset));
-    }
 };
 
 // Instruction words built from their fields, so that the cases read as instructions.

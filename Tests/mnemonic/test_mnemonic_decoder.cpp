@@ -703,4 +703,71 @@ TEST(MnemonicDecoder, OperandPatterns)
     EXPECT_EQ(covered.size(), static_cast<size_t>(P::Count));
 }
 
+// Numbers at the values where their count of digits changes: each field's writer is chosen by the
+// most the field can hold and prints every length without a branch on it.
+TEST(MnemonicDecoder, NumbersWhereTheirDigitsChange)
+{
+    using P = qxMnemonic::Pattern;
+    struct NumberCase
+    {
+        P pattern;
+        uint32_t word;
+        const char* memoryText;
+        const char* localText = nullptr; // nullptr: the same on both buses
+        uint32_t n = 0;
+    } cases[] = {
+        {P::rD_rA, 0u << 21 | 9u << 16, " r0, r9"},
+        {P::rD_rA, 10u << 21 | 31u << 16, " r10, r31"},
+        {P::rA_rS_sh, 9u << 11, " r0, r0, d9"},
+        {P::rA_rS_sh, 10u << 11, " r0, r0, d10"},
+        {P::rA_rS_sh, 31u << 11 | 2, " r0, r0, d63"},
+        {P::rD_SPR, Spr(9), " r0, d9"},
+        {P::rD_SPR, Spr(10), " r0, d10"},
+        {P::rD_SPR, Spr(99), " r0, d99"},
+        {P::rD_SPR, Spr(100), " r0, d100"},
+        {P::rD_SPR, Spr(999), " r0, d999"},
+        {P::rD_SPR, Spr(1000), " r0, d1000"},
+        {P::rD_SPR, Spr(1023), " r0, d1023"},
+        {P::crfD_IMM, 0, " crf0, 0x0"},
+        {P::crfD_IMM, 15u << 12, " crf0, 0xf"},
+        {P::rD_SIMM, 15u << 16, " r0, 0xf"},
+        {P::rD_SIMM, 16u << 16, " r0, 0x10"},
+        {P::FM_frB, 0, " 0x0, fr0"},
+        {P::FM_frB, 0xFFu << 17, " 0xff, fr0"},
+        {P::rD_UIMM8_rA, 1u << 11, " r0, 0x8(r0)"},
+        {P::rD_UIMM8_rA, 2u << 11, " r0, 0x10(r0)"},
+        {P::rD_UIMM8_rA, 31u << 11, " r0, 0xf8(r0)"},
+        {P::rD_rA_IMM, 0xF, " r0, r0, 0xf"},
+        {P::rD_rA_IMM, 0x10, " r0, r0, 0x10"},
+        {P::rD_rA_IMM, 0xFF, " r0, r0, 0xff"},
+        {P::rD_rA_IMM, 0x100, " r0, r0, 0x100"},
+        {P::rD_rA_IMM, 0xFFF, " r0, r0, 0xfff"},
+        {P::rD_rA_IMM, 0x1000, " r0, r0, 0x1000"},
+        {P::rD_rA_IMM, 0xFFFF, " r0, r0, 0xffff"},
+        {P::CT_rA_rB, 15u << 21, " d15, r0, r0", " 0xf, r0, r0"},
+        {P::CT_rA_rB, 16u << 21, " d16, r0, r0", " 0x10, r0, r0"},
+        {P::T, B(0, 1), " 0x0"},
+        {P::T, B(0x10, 1), " 0x10"},
+        {P::T, B(0x100000, 1), " 0x100000"},
+        {P::T, B(0x1FFFFFC, 1), " 0x1fffffc"},
+        {P::T, B(0x2000000, 1), " 0xfe000000"},
+        {P::rA_rS_n, 0, " r0, r0, 0xfffffff", nullptr, 0xFFFFFFF},
+        {P::rA_rS_n, 0, " r0, r0, 0x10000000", nullptr, 0x10000000},
+        {P::rA_rS_n, 0, " r0, r0, 0xffffffff", nullptr, 0xFFFFFFFF},
+    };
+    for (const NumberCase& c : cases)
+        for (qxMnemonicVariant variant : {qxMnemonicVariant::MemoryBus, qxMnemonicVariant::LocalBus})
+        {
+            FakeMnemonicClient client;
+            qxMnemonic::Printer out(client, variant);
+            out.Begin(0, false, false, 0);
+            out.Operands(c.word, c.pattern, c.n);
+            out.Finish();
+            const char* text =
+                variant == qxMnemonicVariant::LocalBus && c.localText ? c.localText : c.memoryText;
+            EXPECT_EQ(client.Line(), std::string(18, ' ') + text)
+                << "pattern " << static_cast<int>(c.pattern) << std::hex << " word 0x" << c.word;
+        }
+}
+
 } // namespace

@@ -36,6 +36,10 @@ TEST(MnemonicOutputLine, SetLengthModes)
         {u"abcde", 2, 5, "abcde"},
         {u"abcde", -1, 1, "abcde"},
         {u"x", 0, 40, "x                                       "}, // more blanks than one chunk
+        // Around the short fill that the drivers make of every line.
+        {u"abc", 0, 3, "abc"},
+        {u"ab", 0, 10, "ab        "},
+        {u"ab", 0, 11, "ab         "},
     };
     for (const Case& c : cases)
     {

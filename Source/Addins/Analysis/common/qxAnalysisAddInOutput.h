@@ -26,11 +26,26 @@ public:
             line.AppendChar(u"0123456789abcdef"[(value >> (d * 4)) & 0xF]);
     }
 
-    void SetInstructionBranch(int32_t s) override { Labels().SetInstructionBranch(s); }
-    void SetInstructionCallReturn(int32_t s) override { Labels().SetInstructionCallReturn(s); }
-    void SetInstructionLoadStore(int32_t s) override { Labels().SetInstructionLoadStore(s); }
-    void SetInstructionOther(int32_t s) override { Labels().SetInstructionOther(s); }
-    void SetDecoded(int32_t s) override { Labels().SetDecoded(s); }
+    void MarkDecoded(InstructionClass instructionClass) override
+    {
+        auto& labels = Labels();
+        switch (instructionClass)
+        {
+        case InstructionClass::Branch:
+            labels.SetInstructionBranch(0);
+            break;
+        case InstructionClass::CallReturn:
+            labels.SetInstructionCallReturn(0);
+            break;
+        case InstructionClass::LoadStore:
+            labels.SetInstructionLoadStore(0);
+            break;
+        case InstructionClass::Other:
+            labels.SetInstructionOther(0);
+            break;
+        }
+        labels.SetDecoded(0);
+    }
     // Form (a): through the host's second interface when it offers it.
     bool ReadSoftwareAddress(uint32_t& value) override
     {

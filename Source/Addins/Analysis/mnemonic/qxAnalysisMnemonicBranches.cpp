@@ -1,5 +1,5 @@
 // The simplified names of the conditional branches, by BO and BI.
-#include "qxAnalysisMnemonicPrinter.h"
+#include "qxAnalysisMnemonicOperands.h"
 
 #include <qxAnalysisUtilities.h>
 
@@ -31,9 +31,9 @@ struct RegisterBranchRow
 {
     uint8_t bo;
     uint8_t bi;
-    std::u16string_view plain; // without link
+    NameText plain; // without link
     Pattern plainOperands;
-    std::u16string_view link;
+    NameText link;
     Pattern linkOperands;
 };
 
@@ -82,6 +82,17 @@ template <typename T, size_t N> constexpr std::array<uint8_t, 32 * 4> IndexOf(co
     return index;
 }
 
+// Each condition's name in the four forms, by AA and LK: bc, bcl, bca and bcla.
+constexpr auto kBcNames = []
+{
+    constexpr std::u16string_view kSuffixes[4] = {u"", u"l", u"a", u"la"};
+    std::array<std::array<NameText, 4>, std::size(kBcRows)> names{};
+    for (size_t row = 0; row < std::size(kBcRows); ++row)
+        for (size_t form = 0; form < 4; ++form)
+            names[row][form] = NameText::From(kBcRows[row].stem).Joined(kSuffixes[form]);
+    return names;
+}();
+
 constexpr auto kBcIndex = IndexOf(kBcRows);
 constexpr auto kBclrIndex = IndexOf(kBclrRows);
 constexpr auto kBcctrIndex = IndexOf(kBcctrRows);
@@ -99,25 +110,24 @@ const T* FindCondition(const T (&rows)[N], const std::array<uint8_t, 32 * 4>& in
 } // namespace
 
 // bc, bcl, bca and bcla: a condition's name with the form's suffix, or the row's own text.
-void PrintBranchConditional(Printer& out, const Row& row, uint32_t word)
+void PrintBranchConditional(Printer& out, const Entry& entry, uint32_t word)
 {
     const BcRow* name = out.IsGroupOn(SIMPLIFIED_BRANCH) ? FindCondition(kBcRows, kBcIndex, word) : nullptr;
     if (!name)
-        return out.Plain(row, word);
-    out.Name(name->stem);
-    out.Name(row.name.substr(2)); // the suffix after "bc"
+        return out.Plain(entry, word);
+    out.Name(kBcNames[static_cast<size_t>(name - kBcRows)][word & 3]);
     out.Operands(word, name->pattern);
 }
 
 // bclr, bclrl, bcctr and bcctrl: the condition's name, or the row's own text.
-void PrintRegisterBranch(Printer& out, const Row& row, uint32_t word)
+void PrintRegisterBranch(Printer& out, const Entry& entry, uint32_t word)
 {
     const RegisterBranchRow* name = nullptr;
     if (out.IsGroupOn(SIMPLIFIED_BRANCH))
         name = TestBit(word, 10) ? FindCondition(kBcctrRows, kBcctrIndex, word)
                                  : FindCondition(kBclrRows, kBclrIndex, word);
     if (!name)
-        return out.Plain(row, word);
+        return out.Plain(entry, word);
     const bool link = TestBit(word, 0);
     out.Name(link ? name->link : name->plain);
     const Pattern operands = link ? name->linkOperands : name->plainOperands;

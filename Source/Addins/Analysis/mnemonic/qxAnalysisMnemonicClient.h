@@ -22,6 +22,15 @@ enum class qxMnemonicVariant : uint8_t
     LocalBus,
 };
 
+// The class a decoded word is marked with.
+enum class InstructionClass : uint8_t
+{
+    Branch,
+    CallReturn,
+    LoadStore,
+    Other,
+};
+
 class qxAnalysisMnemonicClient
 {
 public:
@@ -31,13 +40,11 @@ public:
     // write a word's text in place, without a call per piece.
     virtual CString& OutputLine() = 0;
 
-    // Class marks and the decoded mark of the label set; the decoder always passes state offset 0.
-    // Exactly one class mark, then SetDecoded, follows every decoded word.
-    virtual void SetInstructionBranch(int32_t stateOffset) = 0;
-    virtual void SetInstructionCallReturn(int32_t stateOffset) = 0;
-    virtual void SetInstructionLoadStore(int32_t stateOffset) = 0;
-    virtual void SetInstructionOther(int32_t stateOffset) = 0;
-    virtual void SetDecoded(int32_t stateOffset) = 0;
+    // Follows every decoded word: the label set's mark of the word's class (SetInstructionBranch,
+    // SetInstructionCallReturn, SetInstructionLoadStore or SetInstructionOther), then SetDecoded,
+    // both on state offset 0. One call for the two, as the class of a mixed stream is hard to
+    // predict and every call through here is an indirect one.
+    virtual void MarkDecoded(InstructionClass instructionClass) = 0;
 
     // The "Software Address" label's value of the state being decoded: GetLabelValue32 form (a)
     // (the signed overload, through the host's second interface when it offers it) on the label

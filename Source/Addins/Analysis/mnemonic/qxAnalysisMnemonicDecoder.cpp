@@ -1,5 +1,5 @@
-// Decoder object and entry; the dispatch tables, built from the families' rows at compile time; the
-// interpreter of a row.
+// Decoder object and entry; the dispatch tables, built from the families' rows at compile time, with
+// the line each row prints chosen for it there.
 #include "qxAnalysisMnemonicDecoder.h"
 
 #include "qxAnalysisMnemonicBranches.h"
@@ -7,6 +7,7 @@
 #include "qxAnalysisMnemonicInteger.h"
 #include "qxAnalysisMnemonicLoadStore.h"
 #include "qxAnalysisMnemonicMoves.h"
+#include "qxAnalysisMnemonicOperands.h"
 #include "qxAnalysisMnemonicRotate.h"
 #include "qxAnalysisMnemonicSystem.h"
 #include "qxAnalysisMnemonicVector.h"
@@ -17,6 +18,7 @@
 #include <array>
 #include <bit>
 #include <cassert>
+#include <utility>
 
 struct qxAnalysisMnemonicDecoderImpl
 {
@@ -40,9 +42,6 @@ template <size_t... N> constexpr auto Concat(const Row (&... tables)[N])
 
 constexpr auto kRows = Concat(kMoveRows, kBranchRows, kIntegerRows, kRotateRows, kLoadStoreRows, kSystemRows,
                               kFloatRows, kVectorRows);
-
-// Not constexpr: a table fault found while the tables are built stops the build at this call.
-void TableFault(const char*) {}
 
 // The extended field of a primary opcode: its lowest bit and its width.
 struct ExtendedField
@@ -140,25 +139,7 @@ constexpr RouteList kRouteList = []
     return list;
 }();
 
-// What the interpreter reads for a word: the row's printing columns, or, for the entries past the
-// rows, "illegal opcode" under one route each. The name is kept whole, so that it is copied in one
-// move.
-constexpr size_t kEntryName = 16;
-
-struct Entry
-{
-    char16_t name[kEntryName];
-    Handler handler;
-    uint8_t nameLength;
-    Pattern pattern;
-    Rc rc;
-    Check check;
-    InstructionClass instructionClass;
-    uint8_t route;
-    bool simplified;
-    bool illegal;
-    uint16_t row;
-};
+static_assert(sizeof(Entry) == 32);
 
 constexpr size_t kEntryCount = kRows.size() + kRouteList.count;
 // The entry of the first route, "illegal".
@@ -178,6 +159,107 @@ struct Dispatch
     std::array<Entry, kEntryCount> entries{};
 };
 
+bool Passes(Check check, uint32_t word)
+{
+    switch (check)
+    {
+    case Check::RbZero:
+        return GetBitField(word, 15, 11) == 0;
+    case Check::RaZero:
+        return GetBitField(word, 20, 16) == 0;
+    case Check::CrfLowZero:
+        return GetBitField(word, 22, 21) == 0;
+    default:
+        return true;
+    }
+}
+
+bool Applies(Test test, uint32_t word)
+{
+    const bool record = TestBit(word, 0);
+    const uint32_t d = GetBitField(word, 25, 21);
+    const uint32_t a = GetBitField(word, 20, 16);
+    const uint32_t b = GetBitField(word, 15, 11);
+    switch (test)
+    {
+    case Test::RecordClear:
+        return !record;
+    case Test::RsIsRb:
+        return !record && d == b;
+    case Test::WholeMask:
+        return !record && GetBitField(word, 10, 6) == 0 && GetBitField(word, 5, 1) == 31;
+    case Test::LClear:
+        return !TestBit(word, 21);
+    case Test::AllFields:
+        return GetBitField(word, 19, 12) == 0xFF;
+    case Test::AIsB:
+        return a == b;
+    case Test::AllSame:
+        return d == a && a == b;
+    case Test::NegativeImmediate:
+        return TestBit(word, 15);
+    default:
+        return false;
+    }
+}
+
+// The lines of the entries, each chosen for its row at compile time, so that printing a word is one
+// call with its pattern's pieces unrolled.
+template <Pattern P> void PlainLine(Printer& out, const Entry& entry, uint32_t word)
+{
+    out.Name(entry.name);
+    out.Dot(word & entry.record);
+    if constexpr (P != Pattern::None)
+        out.OperandsOf<P>(word);
+}
+
+template <Check C, Pattern P> void CheckedLine(Printer& out, const Entry& entry, uint32_t word)
+{
+    if (!Passes(C, word))
+        return out.Illegal();
+    PlainLine<P>(out, entry, word);
+}
+
+// The simplified name where its group is on and the word is its form; otherwise the row's handler
+// or its own text.
+template <size_t R> void SimplifiedLine(Printer& out, const Entry& entry, uint32_t word)
+{
+    constexpr const Row& kRow = kRows[R];
+    constexpr Simplified kForm = kRow.simplified;
+    static_assert(kForm.pattern != Pattern::None);
+    static constexpr NameText kName = NameText::From(kForm.name);
+    if (out.IsGroupOn(kForm.group) && Applies(kForm.test, word))
+    {
+        out.Name(kName);
+        return out.OperandsOf<kForm.pattern>(word);
+    }
+    if constexpr (kRow.handled)
+        kRow.handler(out, entry, word);
+    else
+        PlainLine<kRow.pattern>(out, entry, word);
+}
+
+template <size_t R> constexpr Handler LineOf()
+{
+    constexpr const Row& kRow = kRows[R];
+    static_assert(kRow.check == Check::None || (kRow.simplified.name.empty() && !kRow.handled),
+                  "a field check goes with neither a simplified form nor a handler");
+    if constexpr (kRow.check != Check::None)
+        return &CheckedLine<kRow.check, kRow.pattern>;
+    else if constexpr (!kRow.simplified.name.empty())
+        return &SimplifiedLine<R>;
+    else if constexpr (kRow.handled)
+        return kRow.handler;
+    else
+        return &PlainLine<kRow.pattern>;
+}
+
+constexpr auto kLines = []<size_t... R>(std::index_sequence<R...>)
+{
+    return std::array<Handler, sizeof...(R)>{LineOf<R>()...};
+}
+(std::make_index_sequence<kRows.size()>{});
+
 // The entries: one per row, then "illegal opcode" under each route.
 constexpr void FillEntries(Dispatch& d)
 {
@@ -185,27 +267,22 @@ constexpr void FillEntries(Dispatch& d)
     for (size_t r = 0; r < kRows.size(); ++r)
     {
         const Row& row = kRows[r];
-        if (row.name.size() > kEntryName)
-            TableFault("a name longer than an entry holds");
         Entry& entry = d.entries[r];
-        std::copy(row.name.begin(), row.name.end(), entry.name);
-        entry.handler = row.handler;
-        entry.nameLength = static_cast<uint8_t>(row.name.size());
+        entry.name = NameText::From(row.name);
+        entry.print = kLines[r];
+        entry.record = row.rc == Rc::Record ? 1 : 0;
         entry.pattern = row.pattern;
-        entry.rc = row.rc;
-        entry.check = row.check;
         entry.instructionClass = row.route->instructionClass;
         entry.route = routes.ofRow[r];
-        entry.simplified = !row.simplified.name.empty();
-        entry.row = static_cast<uint16_t>(r);
     }
     for (size_t i = 0; i < routes.count; ++i)
     {
         Entry& entry = d.entries[kRows.size() + i];
+        entry.name = u"illegal opcode";
+        entry.print = &PlainLine<Pattern::None>;
         entry.pattern = Pattern::None;
         entry.instructionClass = routes.routes[i]->instructionClass;
         entry.route = static_cast<uint8_t>(i);
-        entry.illegal = true;
     }
 }
 
@@ -299,73 +376,6 @@ const Entry& EntryOf(uint32_t word)
     return kDispatch.entries[kDispatch.slots[level.base + ((word >> level.shift) & level.mask)]];
 }
 
-bool Passes(Check check, uint32_t word)
-{
-    switch (check)
-    {
-    case Check::RbZero:
-        return GetBitField(word, 15, 11) == 0;
-    case Check::RaZero:
-        return GetBitField(word, 20, 16) == 0;
-    case Check::CrfLowZero:
-        return GetBitField(word, 22, 21) == 0;
-    default:
-        return true;
-    }
-}
-
-bool Applies(Test test, uint32_t word)
-{
-    const bool record = TestBit(word, 0);
-    const uint32_t d = GetBitField(word, 25, 21);
-    const uint32_t a = GetBitField(word, 20, 16);
-    const uint32_t b = GetBitField(word, 15, 11);
-    switch (test)
-    {
-    case Test::RecordClear:
-        return !record;
-    case Test::RsIsRb:
-        return !record && d == b;
-    case Test::WholeMask:
-        return !record && GetBitField(word, 10, 6) == 0 && GetBitField(word, 5, 1) == 31;
-    case Test::LClear:
-        return !TestBit(word, 21);
-    case Test::AllFields:
-        return GetBitField(word, 19, 12) == 0xFF;
-    case Test::AIsB:
-        return a == b;
-    case Test::AllSame:
-        return d == a && a == b;
-    case Test::NegativeImmediate:
-        return TestBit(word, 15);
-    default:
-        return false;
-    }
-}
-
-void Print(Printer& out, const Entry& entry, uint32_t word)
-{
-    if (entry.illegal || (entry.check != Check::None && !Passes(entry.check, word)))
-        return out.Illegal();
-    if (entry.simplified || entry.handler)
-    {
-        const Row& row = kRows[entry.row];
-        const Simplified& simplified = row.simplified;
-        if (entry.simplified && out.IsGroupOn(simplified.group) && Applies(simplified.test, word))
-        {
-            out.Name(simplified.name);
-            return out.Operands(word, simplified.pattern);
-        }
-        if (entry.handler)
-            return entry.handler(out, row, word);
-    }
-    out.Name(entry.name, entry.nameLength);
-    // A record form's "." by Rc, without a branch on the bit.
-    out.Dot(entry.rc == Rc::Record && TestBit(word, 0));
-    if (entry.pattern != Pattern::None)
-        out.Operands(word, entry.pattern);
-}
-
 } // namespace
 } // namespace qxMnemonic
 
@@ -402,18 +412,10 @@ void qxAnalysisMnemonicDecoder::Decode(std::span<const uint32_t> sample, uint32_
 
     const qxMnemonic::Entry& entry = qxMnemonic::EntryOf(word);
     impl.printer.Begin(options, secondWord, hasBase, base);
-    qxMnemonic::Print(impl.printer, entry, word);
+    entry.print(impl.printer, entry, word);
     impl.printer.Finish();
 
-    // One indexed call rather than a switch: the classes of a mixed stream are hard to predict.
-    using Mark = void (qxAnalysisMnemonicClient::*)(int32_t);
-    static constexpr Mark kMarks[] = {
-        &qxAnalysisMnemonicClient::SetInstructionBranch, &qxAnalysisMnemonicClient::SetInstructionCallReturn,
-        &qxAnalysisMnemonicClient::SetInstructionLoadStore, &qxAnalysisMnemonicClient::SetInstructionOther};
-    static_assert(static_cast<int>(InstructionClass::Branch) == 0 &&
-                  static_cast<int>(InstructionClass::Other) == 3);
-    (impl.client->*kMarks[static_cast<size_t>(entry.instructionClass)])(0);
-    impl.client->SetDecoded(0);
+    impl.client->MarkDecoded(entry.instructionClass);
 }
 
 qxAnalysisMnemonicDecoder::Route qxAnalysisMnemonicDecoder::RouteOf(uint32_t word)

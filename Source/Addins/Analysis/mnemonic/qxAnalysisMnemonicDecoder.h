@@ -24,14 +24,6 @@ enum qxSimplifiedMnemonicOption : uint32_t
     SIMPLIFIED_COMMON = 0x100,
 };
 
-enum class InstructionClass : uint8_t
-{
-    Branch,
-    CallReturn,
-    LoadStore,
-    Other,
-};
-
 struct qxAnalysisMnemonicDecoderImpl;
 
 class qxAnalysisMnemonicDecoder

@@ -1,5 +1,5 @@
 // The special-purpose registers' own names for mfspr and mtspr.
-#include "qxAnalysisMnemonicPrinter.h"
+#include "qxAnalysisMnemonicOperands.h"
 
 #include <qxAnalysisUtilities.h>
 
@@ -13,8 +13,8 @@ namespace
 struct SprName
 {
     uint16_t number;
-    std::u16string_view read;  // "mf" form, empty when the register has no read name
-    std::u16string_view write; // "mt" form, empty when it has no write name
+    NameText read;  // "mf" form, empty when the register has no read name
+    NameText write; // "mt" form, empty when it has no write name
 };
 
 constexpr SprName kSprNames[] = {
@@ -129,34 +129,35 @@ constexpr auto kSprIndex = []
 }();
 static_assert(std::size(kSprNames) < kNoName);
 
-std::u16string_view SprNameOf(uint32_t word, bool write)
+const NameText* SprNameOf(uint32_t word, bool write)
 {
     const size_t row = kSprIndex[GetBitField(word, 15, 11) * 32 + GetBitField(word, 20, 16)];
     if (row == kNoName)
-        return {};
-    return write ? kSprNames[row].write : kSprNames[row].read;
+        return nullptr;
+    const NameText& name = write ? kSprNames[row].write : kSprNames[row].read;
+    return name.Empty() ? nullptr : &name;
 }
 
 // The register's name, or the row's form when it has none in that direction.
-void PrintNamedSpr(Printer& out, const Row& row, uint32_t word, bool write)
+void PrintNamedSpr(Printer& out, const Entry& entry, uint32_t word, bool write)
 {
-    const std::u16string_view name = out.IsGroupOn(SIMPLIFIED_SPECIAL_PURPOSE) ? SprNameOf(word, write) : u"";
-    if (name.empty())
-        return out.Plain(row, word);
-    out.Name(name);
-    out.Operands(word, Pattern::rD); // mtspr's source register is bits 25..21 too
+    const NameText* name = out.IsGroupOn(SIMPLIFIED_SPECIAL_PURPOSE) ? SprNameOf(word, write) : nullptr;
+    if (!name)
+        return out.Plain(entry, word);
+    out.Name(*name);
+    out.OperandsOf<Pattern::rD>(word); // mtspr's source register is bits 25..21 too
 }
 
 } // namespace
 
-void PrintNamedSprRead(Printer& out, const Row& row, uint32_t word)
+void PrintNamedSprRead(Printer& out, const Entry& entry, uint32_t word)
 {
-    PrintNamedSpr(out, row, word, false);
+    PrintNamedSpr(out, entry, word, false);
 }
 
-void PrintNamedSprWrite(Printer& out, const Row& row, uint32_t word)
+void PrintNamedSprWrite(Printer& out, const Entry& entry, uint32_t word)
 {
-    PrintNamedSpr(out, row, word, true);
+    PrintNamedSpr(out, entry, word, true);
 }
 
 } // namespace qxMnemonic

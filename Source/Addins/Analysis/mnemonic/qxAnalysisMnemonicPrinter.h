@@ -4,6 +4,8 @@
 
 #include "qxAnalysisMnemonicRows.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -11,11 +13,71 @@
 namespace qxMnemonic
 {
 
+// Not constexpr: a table fault found while the tables are built stops the build at this call.
+inline void TableFault(const char*) {}
+
+// A mnemonic as the printer copies it: ASCII with blanks after it, copied whole, so that its length
+// costs no branch.
+struct NameText
+{
+    static constexpr size_t kCapacity = 16;
+
+    char chars[kCapacity] = {};
+    uint8_t length = 0;
+
+    constexpr NameText() = default;
+    // A literal's text, made where it is written and never while decoding.
+    template <size_t N> consteval NameText(const char16_t (&text)[N]) : NameText(From(text)) {}
+
+    static constexpr NameText From(std::u16string_view text)
+    {
+        NameText name;
+        if (text.size() > kCapacity)
+            TableFault("a name longer than the printer copies");
+        for (size_t i = 0; i < kCapacity; ++i)
+        {
+            const char16_t c = i < text.size() ? text[i] : u' ';
+            if (c > 0x7F)
+                TableFault("a name that is not ASCII");
+            name.chars[i] = static_cast<char>(c);
+        }
+        name.length = static_cast<uint8_t>(text.size());
+        return name;
+    }
+    // The name with a suffix.
+    constexpr NameText Joined(std::u16string_view suffix) const
+    {
+        NameText name = *this;
+        for (char16_t c : suffix)
+        {
+            if (name.length == kCapacity || c > 0x7F)
+                TableFault("a name longer than the printer copies, or not ASCII");
+            name.chars[name.length++] = static_cast<char>(c);
+        }
+        return name;
+    }
+    constexpr bool Empty() const { return length == 0; }
+};
+
+// What the decoder keeps of a row to print its line: 32 bytes, so that the entries of every form
+// stay close in the cache.
+struct Entry
+{
+    NameText name;
+    uint8_t record; // 1 where bit 0 set makes the record form, with its "."
+    Pattern pattern;
+    InstructionClass instructionClass;
+    uint8_t route;
+    Handler print; // the whole line
+};
+
+struct OperandText;
+
 class Printer
 {
 public:
     static constexpr int32_t OperandColumn = 18;
-    static constexpr int kNameCapacity = 24;
+    static constexpr int kNameCapacity = NameText::kCapacity + 1; // and the record form's "."
     static constexpr int kOperandCapacity = 40;
 
     Printer(qxAnalysisMnemonicClient& client, qxMnemonicVariant variant)
@@ -35,30 +97,42 @@ public:
         m_length = m_line->GetLength();
         // The text is written in place, in room appended for the longest; Finish sets the line's
         // length.
-        m_line->Append(kRoomBlanks, kRoom);
+        m_line->Append(kRoomBlanks.data(), kRoom);
         m_text = m_line->GetBuffer();
     }
     void Finish() { m_line->ReleaseBuffer(m_length); }
 
-    void Name(std::u16string_view text);
-    // A name kept whole in a buffer of N characters.
-    template <size_t N> void Name(const char16_t (&name)[N], uint8_t length)
+    // The name, with the blanks after it.
+    void Name(const NameText& name)
     {
-        static_assert(N <= kNameCapacity);
-        std::memcpy(m_text + m_length, name, sizeof name);
-        m_length += length;
+        // Through local copies, which alias nothing: compilers then widen the loop in a few vector
+        // moves.
+        char narrow[NameText::kCapacity];
+        std::memcpy(narrow, name.chars, sizeof narrow);
+        char16_t wide[NameText::kCapacity];
+        for (size_t i = 0; i < NameText::kCapacity; ++i)
+            wide[i] = static_cast<unsigned char>(narrow[i]);
+        std::memcpy(m_text + m_length, wide, sizeof wide);
+        m_length += name.length;
     }
-    void Dot(bool record)
+    // "." for a record form (record 1); otherwise the blank that is there already.
+    void Dot(uint32_t record)
     {
-        m_text[m_length] = u'.';
-        m_length += record ? 1 : 0;
+        m_text[m_length] = static_cast<char16_t>(u' ' + (u'.' - u' ') * record);
+        m_length += static_cast<int32_t>(record);
     }
-    void Illegal() { Name(u"illegal opcode"); }
+    void Illegal()
+    {
+        static constexpr NameText kIllegal = u"illegal opcode";
+        Name(kIllegal);
+    }
     // Moves to the operand column and prints the operands; the name is complete by then.
     // n and b: the computed values of rA_rS_n and rA_rS_n_b; every other pattern reads only the word.
     void Operands(uint32_t word, Pattern pattern, uint32_t n = 0, uint32_t b = 0);
+    // The same for a pattern known where it is called: the layout's pieces unrolled.
+    template <Pattern P> void OperandsOf(uint32_t word, uint32_t n = 0, uint32_t b = 0);
     // The row's own text: its name, "." for a record form with Rc set, its operands.
-    void Plain(const Row& row, uint32_t word);
+    void Plain(const Entry& entry, uint32_t word);
 
     bool IsGroupOn(uint32_t group) const
     {
@@ -71,6 +145,8 @@ public:
     uint32_t BranchTarget(uint32_t word);
 
 private:
+    template <Pattern P, size_t I> void PutPiece(OperandText& text, uint32_t word, uint32_t n, uint32_t b);
+
     qxAnalysisMnemonicClient* m_client;
     qxMnemonicVariant m_variant;
     uint32_t m_options = 0;
@@ -81,30 +157,29 @@ private:
     // The line's characters while the word is written: the name, the blanks to the operand column and
     // the operands go straight into it. Pieces are written in moves of a fixed size and only their
     // length kept, so the room, appended whole (a few moves rather than a call), goes past the
-    // longest text: the name's moves from where the line ended, the blanks' from before the column,
-    // the operands' from the column.
-    static constexpr int32_t kRoom = kNameCapacity + OperandColumn + kOperandCapacity;
-    static_assert(kRoom >= 2 * OperandColumn && kRoom >= OperandColumn + kOperandCapacity);
-    static constexpr WCHAR kRoomBlanks[kRoom] = {
-        u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ',
-        u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ',
-        u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ',
-        u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ',
-        u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' '};
+    // longest text: the name's moves from where the line ended, the operands' from the column. Its
+    // blanks are the fill: nothing but a name is written before the column.
+    static constexpr int32_t kRoom = std::max(kNameCapacity, OperandColumn + kOperandCapacity);
+    static constexpr std::array<WCHAR, kRoom> kRoomBlanks = []
+    {
+        std::array<WCHAR, kRoom> blanks{};
+        blanks.fill(u' ');
+        return blanks;
+    }();
     WCHAR* m_text = nullptr;
     int32_t m_length = 0;
 };
 
 // The rows whose forms need more than a name and a pattern.
-void PrintNamedSprRead(Printer& out, const Row& row, uint32_t word);
-void PrintNamedSprWrite(Printer& out, const Row& row, uint32_t word);
-void PrintBranchConditional(Printer& out, const Row& row, uint32_t word);
-void PrintRegisterBranch(Printer& out, const Row& row, uint32_t word);
-void PrintLoadImmediate(Printer& out, const Row& row, uint32_t word);
-void PrintIntegerSelect(Printer& out, const Row& row, uint32_t word);
-void PrintRotateMask(Printer& out, const Row& row, uint32_t word);
-void PrintInsert(Printer& out, const Row& row, uint32_t word);
-void PrintCompareWordImmediate(Printer& out, const Row& row, uint32_t word);
-void PrintTrap(Printer& out, const Row& row, uint32_t word);
+void PrintNamedSprRead(Printer& out, const Entry& entry, uint32_t word);
+void PrintNamedSprWrite(Printer& out, const Entry& entry, uint32_t word);
+void PrintBranchConditional(Printer& out, const Entry& entry, uint32_t word);
+void PrintRegisterBranch(Printer& out, const Entry& entry, uint32_t word);
+void PrintLoadImmediate(Printer& out, const Entry& entry, uint32_t word);
+void PrintIntegerSelect(Printer& out, const Entry& entry, uint32_t word);
+void PrintRotateMask(Printer& out, const Entry& entry, uint32_t word);
+void PrintInsert(Printer& out, const Entry& entry, uint32_t word);
+void PrintCompareWordImmediate(Printer& out, const Entry& entry, uint32_t word);
+void PrintTrap(Printer& out, const Entry& entry, uint32_t word);
 
 } // namespace qxMnemonic

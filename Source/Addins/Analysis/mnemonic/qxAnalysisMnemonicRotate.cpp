@@ -1,5 +1,5 @@
 // The simplified rotate, insert, compare-immediate and trap names.
-#include "qxAnalysisMnemonicPrinter.h"
+#include "qxAnalysisMnemonicOperands.h"
 
 #include <qxAnalysisUtilities.h>
 
@@ -13,8 +13,8 @@ namespace
 struct TrapName
 {
     uint8_t to;
-    std::u16string_view word;      // tw
-    std::u16string_view immediate; // twi
+    NameText word;      // tw
+    NameText immediate; // twi
 };
 
 // The trap conditions that have a name; every other TO keeps tw or twi.
@@ -50,25 +50,25 @@ bool RotateSimplified(const Printer& out, uint32_t word)
     return !TestBit(word, 0) && out.IsGroupOn(SIMPLIFIED_ROTATE_SHIFT);
 }
 
-void One(Printer& out, uint32_t word, std::u16string_view name, uint32_t n)
+void One(Printer& out, uint32_t word, const NameText& name, uint32_t n)
 {
     out.Name(name);
-    out.Operands(word, Pattern::rA_rS_n, n);
+    out.OperandsOf<Pattern::rA_rS_n>(word, n);
 }
 
-void Two(Printer& out, uint32_t word, std::u16string_view name, uint32_t n, uint32_t b)
+void Two(Printer& out, uint32_t word, const NameText& name, uint32_t n, uint32_t b)
 {
     out.Name(name);
-    out.Operands(word, Pattern::rA_rS_n_b, n, b);
+    out.OperandsOf<Pattern::rA_rS_n_b>(word, n, b);
 }
 
 } // namespace
 
 // rlwinm: the first name whose expansion the word is.
-void PrintRotateMask(Printer& out, const Row& row, uint32_t word)
+void PrintRotateMask(Printer& out, const Entry& entry, uint32_t word)
 {
     if (!RotateSimplified(out, word))
-        return out.Plain(row, word);
+        return out.Plain(entry, word);
     const auto [sh, mb, me] = FieldsOf(word);
     if (mb == 0)
     {
@@ -91,14 +91,14 @@ void PrintRotateMask(Printer& out, const Row& row, uint32_t word)
     }
     else if (sh == 31 - me && mb <= me)
         return Two(out, word, u"clrlslwi", mb + 31 - me, 31 - me);
-    out.Plain(row, word);
+    out.Plain(entry, word);
 }
 
 // rlwimi: inslwi or insrwi where the word is one's expansion.
-void PrintInsert(Printer& out, const Row& row, uint32_t word)
+void PrintInsert(Printer& out, const Entry& entry, uint32_t word)
 {
     if (!RotateSimplified(out, word))
-        return out.Plain(row, word);
+        return out.Plain(entry, word);
     const auto [sh, mb, me] = FieldsOf(word);
     if (me >= mb)
     {
@@ -108,27 +108,32 @@ void PrintInsert(Printer& out, const Row& row, uint32_t word)
         if (sh == 31 - me)
             return Two(out, word, u"insrwi", n, mb);
     }
-    out.Plain(row, word);
+    out.Plain(entry, word);
 }
 
 // cmpi: cmpwi leaves out a condition field of 0.
-void PrintCompareWordImmediate(Printer& out, const Row& row, uint32_t word)
+void PrintCompareWordImmediate(Printer& out, const Entry& entry, uint32_t word)
 {
     if (TestBit(word, 21) || !out.IsGroupOn(SIMPLIFIED_COMPARE))
-        return out.Plain(row, word);
-    out.Name(u"cmpwi");
-    out.Operands(word, GetBitField(word, 25, 23) == 0 ? Pattern::rA_IMM : Pattern::crfD_rA_IMM);
+        return out.Plain(entry, word);
+    static constexpr NameText kCmpwi = u"cmpwi";
+    out.Name(kCmpwi);
+    if (GetBitField(word, 25, 23) == 0)
+        return out.OperandsOf<Pattern::rA_IMM>(word);
+    out.OperandsOf<Pattern::crfD_rA_IMM>(word);
 }
 
 // tw and twi: the condition's name, without the TO operand.
-void PrintTrap(Printer& out, const Row& row, uint32_t word)
+void PrintTrap(Printer& out, const Entry& entry, uint32_t word)
 {
     const uint8_t index = kTrapIndex[GetBitField(word, 25, 21)];
     if (index == kNoTrapName || !out.IsGroupOn(SIMPLIFIED_TRAP))
-        return out.Plain(row, word);
+        return out.Plain(entry, word);
     const bool immediate = (word >> 26) == 3;
     out.Name(immediate ? kTrapNames[index].immediate : kTrapNames[index].word);
-    out.Operands(word, immediate ? Pattern::rA_IMM : Pattern::rA_rB);
+    if (immediate)
+        return out.OperandsOf<Pattern::rA_IMM>(word);
+    out.OperandsOf<Pattern::rA_rB>(word);
 }
 
 } // namespace qxMnemonic

@@ -140,10 +140,10 @@ struct Simplified
     Test test = Test::None;
 };
 
-struct Row;
+struct Entry;
 class Printer;
-// The logic a row needs beyond its name and pattern; it prints the whole line.
-using Handler = void (*)(Printer& out, const Row& row, uint32_t word);
+// The logic a row needs beyond its name and pattern; it prints the whole line from the row's entry.
+using Handler = void (*)(Printer& out, const Entry& entry, uint32_t word);
 
 struct Row
 {
@@ -157,6 +157,9 @@ struct Row
     Check check = Check::None;
     Simplified simplified = {};
     Handler handler = nullptr;
+    // Whether the row has a handler, for the tables built at compile time: under the sanitizers a
+    // function's address compared with null is no constant.
+    bool handled = false;
     // The route covers only the values the row claims, not the rest of their group (see GroupMaskOf).
     bool alone = false;
 
@@ -170,6 +173,7 @@ struct Row
     {
         Row row = *this;
         row.handler = logic;
+        row.handled = true;
         return row;
     }
     constexpr Row Alone() const

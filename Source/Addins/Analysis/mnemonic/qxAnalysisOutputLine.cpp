@@ -17,7 +17,7 @@ void AppendBlanks(CString& line, int32_t count)
 
 } // namespace
 
-void qxSetOutputLength(CString& line, int32_t mode, int32_t n)
+void qxSetOutputLengthAnyCase(CString& line, int32_t mode, int32_t n)
 {
     const int32_t length = line.GetLength();
     if (mode == 0)
