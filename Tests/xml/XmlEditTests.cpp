@@ -117,6 +117,119 @@ TEST(XmlEdit, SettingsStyleDocument)
     EXPECT_INDEX_FRESH(doc);
 }
 
+void Set(qxXmlDocument& doc, const char16_t* name, const char16_t* value)
+{
+    ASSERT_TRUE(doc.SetChildAttribute(name, value)) << Utf16ToUtf8(name);
+}
+
+// A new element's attributes go in without its tag being read again, which holds only while
+// nothing else has touched the tag: every other edit between them must still give the text and the
+// index that the same edits give a tag read from a parse.
+TEST(XmlEdit, AttributesOfANewElementAfterOtherEdits)
+{
+    struct Case
+    {
+        const char* what;
+        const char16_t* value; // the new element E's
+        unsigned flags;
+        void (*steps)(qxXmlDocument& doc); // E is the child position
+        const char16_t* expected;          // the text after "<r>\r\n"
+    };
+    const Case cases[] = {
+        {"empty-element tag", nullptr, 0,
+         [](qxXmlDocument& d)
+         {
+             Set(d, u"x", u"1");
+             Set(d, u"y", u"<'>");
+         },
+         u"<E x='1' y='&lt;&apos;&gt;'/>\r\n"},
+        {"space before the slash", nullptr, XML_ADD_SPACE_BEFORE_SLASH,
+         [](qxXmlDocument& d)
+         {
+             Set(d, u"x", u"1");
+             Set(d, u"y", u"2");
+         },
+         u"<E x='1' y='2' />\r\n"},
+        {"no end tag", nullptr, XML_ADD_NO_END_TAG,
+         [](qxXmlDocument& d)
+         {
+             Set(d, u"x", u"1");
+             Set(d, u"y", u"2");
+         },
+         u"<E x='1' y='2'>\r\n"},
+        {"with a value", u"v", 0,
+         [](qxXmlDocument& d)
+         {
+             Set(d, u"x", u"1");
+             Set(d, u"y", u"2");
+         },
+         u"<E x='1' y='2'>v</E>\r\n"},
+        {"an attribute set again", nullptr, 0,
+         [](qxXmlDocument& d)
+         {
+             Set(d, u"x", u"1");
+             Set(d, u"y", u"2");
+             Set(d, u"x", u"long");
+             Set(d, u"z", u"3");
+         },
+         u"<E x='long' y='2' z='3'/>\r\n"},
+        {"a name that another begins with", nullptr, 0,
+         [](qxXmlDocument& d)
+         {
+             Set(d, u"xy", u"1");
+             Set(d, u"x", u"2");
+             Set(d, u"xy", u"3");
+         },
+         u"<E xy='3' x='2'/>\r\n"},
+        {"an attribute removed", nullptr, 0,
+         [](qxXmlDocument& d)
+         {
+             Set(d, u"x", u"1");
+             Set(d, u"y", u"2");
+             ASSERT_TRUE(d.RemoveAttributeAt(d.GetChildPosition(), u"x"));
+             Set(d, u"x", u"3");
+         },
+         u"<E y='2' x='3'/>\r\n"},
+        {"text put in", nullptr, 0,
+         [](qxXmlDocument& d)
+         {
+             Set(d, u"x", u"1");
+             ASSERT_TRUE(d.SetElementText(d.GetChildPosition(), u"t", false));
+             Set(d, u"y", u"2");
+         },
+         u"<E x='1' y='2'>t</E>\r\n"},
+        {"a child added", nullptr, 0,
+         [](qxXmlDocument& d)
+         {
+             Set(d, u"x", u"1");
+             ASSERT_TRUE(d.EnterElement());
+             ASSERT_TRUE(d.AddChildElement(u"F", nullptr, 0));
+             ASSERT_TRUE(d.LeaveElement());
+             Set(d, u"y", u"2");
+         },
+         u"<E x='1' y='2'>\r\n<F/>\r\n</E>\r\n"},
+        {"parsed anew", nullptr, 0,
+         [](qxXmlDocument& d)
+         {
+             const int e = d.GetChildPosition();
+             Set(d, u"x", u"1");
+             d.SetText(u"<r>\r\n<E a='1' />\r\n</r>\r\n");
+             ASSERT_TRUE(d.SetAttributeAt(e, u"b", u"2"));
+         },
+         u"<E a='1' b='2' />\r\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        qxXmlDocument doc;
+        ASSERT_TRUE(doc.AddElement(u"r", nullptr, 0));
+        ASSERT_TRUE(doc.AddChildElement(u"E", c.value, c.flags));
+        c.steps(doc);
+        EXPECT_EQ(U8(doc.GetText()), "<r>\r\n" + Utf16ToUtf8(c.expected) + "</r>\r\n");
+        EXPECT_INDEX_FRESH(doc);
+    }
+}
+
 TEST(XmlEdit, AddElementFlagsAndPlaces)
 {
     struct Case
@@ -212,15 +325,25 @@ TEST(XmlEdit, EditsThatOverflowTheRecordWordsAreRefused)
     EXPECT_TRUE(doc.AddChildElement(longName.c_str(), u"v", 0));
     EXPECT_INDEX_FRESH(doc);
 
-    // An attribute that would make the start tag longer than its length field holds.
-    std::u16string tag = u"<r a='" + std::u16string(XML_MAX_START_TAG - 20, u'x') + u"'/>";
-    qxXmlDocument wide(tag.c_str());
-    ASSERT_TRUE(wide.IsWellFormed());
-    ASSERT_TRUE(wide.FindElement(u"r"));
-    EXPECT_FALSE(wide.SetAttribute(u"b", u"0123456789abcdef"));
-    EXPECT_TRUE(wide.SetAttribute(u"b", u"1"));
-    EXPECT_EQ(wide.GetElementRecord(wide.GetCurrentPosition())->StartTagLength(),
-              XML_MAX_START_TAG - 20 + 9 + 6);
+    // An attribute that would make the start tag longer than its length field holds, on a tag read
+    // from a parse and on one just written.
+    const std::u16string wideValue(XML_MAX_START_TAG - 20, u'x');
+    std::u16string tag = u"<r a='" + wideValue + u"'/>";
+    qxXmlDocument parsed(tag.c_str());
+    ASSERT_TRUE(parsed.IsWellFormed());
+    ASSERT_TRUE(parsed.FindElement(u"r"));
+    qxXmlDocument written;
+    ASSERT_TRUE(written.AddElement(u"r", nullptr, 0));
+    ASSERT_TRUE(written.SetAttribute(u"a", wideValue.c_str()));
+    for (qxXmlDocument* wide : {&parsed, &written})
+    {
+        const CString before = wide->GetText();
+        EXPECT_FALSE(wide->SetAttribute(u"b", u"0123456789abcdef"));
+        EXPECT_EQ(wide->GetText(), before);
+        EXPECT_TRUE(wide->SetAttribute(u"b", u"1"));
+        EXPECT_EQ(wide->GetElementRecord(wide->GetCurrentPosition())->StartTagLength(),
+                  XML_MAX_START_TAG - 20 + 9 + 6);
+    }
 }
 
 TEST(XmlEdit, ReplaceTextGrowsTheBufferByHalfAgain)

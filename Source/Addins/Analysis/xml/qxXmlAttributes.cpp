@@ -4,12 +4,14 @@
 
 namespace
 {
+constexpr XmlCharSet NOT_IN_ATTRIBUTE_NAMES{u" \t\n\r<>=/?[]'\"&"};
+
 bool IsWritableAttributeName(const WCHAR* name)
 {
     if (!name || !name[0])
         return false;
     for (const WCHAR* p = name; *p; ++p)
-        if (XmlIsOneOf(*p, u" \t\n\r<>=/?[]'\"&"))
+        if (NOT_IN_ATTRIBUTE_NAMES.Has(*p))
             return false;
     return true;
 }
@@ -71,12 +73,17 @@ bool qxXmlDocument::GetAttributeOffsets(const WCHAR* name, int& nameOffset, int&
 
 bool qxXmlDocument::SetAttributeAt(int position, const WCHAR* name, const WCHAR* value)
 {
-    qxXmlTokenizer cursor(m_text, 0, m_documentFlags);
-    if (!IsWritableAttributeName(name) || !PlaceCursor(position, cursor))
+    if (!IsWritableAttributeName(name))
         return false;
     const bool onNode = m_nodeType > XML_NODE_ELEMENT && position == m_current;
-    const CString escaped = XmlEscapeText(value ? value : u"", XML_ESCAPE_QUOTES);
     const int nameLength = XmlLength(name);
+    if (!onNode && position != 0 && position == m_written.position &&
+        !HasWrittenAttribute(position, name, nameLength))
+        return AddWrittenAttribute(position, name, nameLength, value ? value : u"");
+    qxXmlTokenizer cursor(m_text, 0, m_documentFlags);
+    if (!PlaceCursor(position, cursor))
+        return false;
+    const CString escaped = XmlEscapeText(value ? value : u"", XML_ESCAPE_QUOTES);
     CString insert;
     insert.Preallocate(nameLength + escaped.GetLength() + 4);
     int offset;
@@ -114,6 +121,45 @@ bool qxXmlDocument::SetAttributeAt(int position, const WCHAR* name, const WCHAR*
     insert += u"'";
     return onNode ? EditProcessingInstruction(offset, replaced, insert)
                   : EditStartTag(position, offset, replaced, insert);
+}
+
+bool qxXmlDocument::HasWrittenAttribute(int position, const WCHAR* name, int nameLength) const
+{
+    const WCHAR* tag = m_text.GetString() + Rec(position).start;
+    const std::vector<int>& names = m_written.names;
+    for (size_t i = 0; i + 1 < names.size(); i += 2)
+        if (names[i + 1] == nameLength &&
+            std::char_traits<WCHAR>::compare(tag + names[i], name, static_cast<size_t>(nameLength)) == 0)
+            return true;
+    return false;
+}
+
+// What the general path does to such a tag, without its scans: the attribute is found nowhere,
+// goes in right before the close, and the tag reads as before with one attribute more.
+bool qxXmlDocument::AddWrittenAttribute(int position, const WCHAR* name, int nameLength, const WCHAR* value)
+{
+    qxXmlElementRecord& r = Rec(position);
+    const int delta = nameLength + XmlEscapedValueLength(value) + 4; // " name='value'"
+    if (r.StartTagLength() + delta > XML_MAX_START_TAG)
+        return false;
+    const int offset = r.start + r.StartTagLength() - m_written.close;
+    WCHAR* out = SpliceText(offset, 0, delta);
+    if (!out)
+        return false;
+    *out++ = ' ';
+    out = std::char_traits<WCHAR>::copy(out, name, static_cast<size_t>(nameLength)) + nameLength;
+    *out++ = '=';
+    *out++ = '\'';
+    out = XmlWriteEscapedValue(out, value);
+    *out = '\'';
+    r.SetTagLengths(r.StartTagLength() + delta, r.EndTagLength());
+    r.length += delta;
+    AdjustOffsets(position, delta, false);
+    // The edit made the document forget the tag; it is still the one written, one attribute on.
+    m_written.position = position;
+    m_written.names.push_back(offset + 1 - r.start);
+    m_written.names.push_back(nameLength);
+    return true;
 }
 
 bool qxXmlDocument::SetChildAttribute(const WCHAR* name, const WCHAR* value)

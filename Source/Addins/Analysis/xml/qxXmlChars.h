@@ -37,6 +37,25 @@ inline bool XmlIsOneOf(WCHAR c, const WCHAR* set)
     return false;
 }
 
+// A set of ASCII characters as bits: one test a character where a loop over the members would
+// compare it with each, which counts in the scans that every edit and lookup makes.
+class XmlCharSet
+{
+public:
+    constexpr explicit XmlCharSet(const char16_t* members)
+    {
+        for (; *members; ++members)
+            m_bits[*members >> 6] |= uint64_t{1} << (*members & 63);
+    }
+    constexpr bool Has(WCHAR c) const { return c < 128 && ((m_bits[c >> 6] >> (c & 63)) & 1) != 0; }
+
+private:
+    uint64_t m_bits[2] = {};
+};
+
+// Where the node scanner ends a tag's name.
+inline constexpr XmlCharSet XML_TAG_NAME_ENDS{u" \t\n\r/>"};
+
 inline int XmlLength(const WCHAR* s)
 {
     return s ? static_cast<int>(std::char_traits<WCHAR>::length(s)) : 0;

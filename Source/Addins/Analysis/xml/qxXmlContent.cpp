@@ -95,7 +95,7 @@ bool qxXmlDocument::SetElementText(int position, const WCHAR* text, bool asCData
 bool qxXmlDocument::EndTagFits(int position) const
 {
     const qxXmlElementRecord& r = Rec(position);
-    return r.length != r.StartTagLength() || ScannedTagName(position).GetLength() + 3 <= XML_MAX_END_TAG;
+    return r.length != r.StartTagLength() || ScannedTagNameLength(position) + 3 <= XML_MAX_END_TAG;
 }
 
 void qxXmlDocument::ReplaceElementContent(int position, const CString& content)

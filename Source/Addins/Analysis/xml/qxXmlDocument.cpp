@@ -55,6 +55,7 @@ void qxXmlDocument::CopyFrom(const qxXmlDocument& other)
     m_index.Free();
     delete m_saved;
     m_saved = nullptr;
+    m_written.position = 0;
     m_text = other.m_text;
     m_resultText = other.m_resultText;
     m_parent = other.m_parent;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Node types returned by the scanner and used for the current node.
 enum : int
@@ -155,14 +156,7 @@ public:
     int Limit() const { return m_length; }
     // Past the tag name as the node scanner reads it, so that a name holding '?', '!' or '='
     // is not taken for the end of the tag or for an attribute.
-    void SkipTagName()
-    {
-        while (m_position < m_length &&
-               !(m_text[m_position] == ' ' || m_text[m_position] == '\t' || m_text[m_position] == '\n' ||
-                 m_text[m_position] == '\r' || m_text[m_position] == '/' || m_text[m_position] == '>'))
-            ++m_position;
-        m_nameSkipped = true;
-    }
+    void SkipTagName();
     // After FindAttribute: whether the value had quotes, and where the attribute's name lies.
     bool TokenQuoted() const { return (m_flags & 0x8000) != 0; }
     bool ValueMissing() const { return m_valueMissing; }
@@ -199,6 +193,9 @@ private:
 };
 
 CString XmlEscapeText(const WCHAR* text, unsigned flags);
+// What XmlEscapeText(text, XML_ESCAPE_QUOTES) gives, measured and written in place.
+int XmlEscapedValueLength(const WCHAR* text);
+WCHAR* XmlWriteEscapedValue(WCHAR* out, const WCHAR* text);
 CString XmlUnescapeText(const WCHAR* text, int length);
 CString XmlWrapCData(const WCHAR* text);
 
@@ -220,6 +217,16 @@ struct qxXmlSavedPositions
     qxXmlSavedPositions(const qxXmlSavedPositions&) = delete;
     qxXmlSavedPositions& operator=(const qxXmlSavedPositions&) = delete;
     ~qxXmlSavedPositions();
+};
+
+// The start tag that AddElement wrote last, for as long as nothing else has changed the text or
+// the index: what a scan of it would find is known, so a new attribute goes in before its close
+// without one. Settings answers are built that way, attribute after attribute.
+struct qxXmlWrittenTag
+{
+    int position = 0;       // 0: none
+    int close = 0;          // characters from the end of the last attribute to the end of the tag
+    std::vector<int> names; // each attribute's name: its offset from the tag's '<', then its length
 };
 
 class qxXmlDocument
@@ -358,6 +365,9 @@ private:
     CString EndTagName(int p) const;
     bool ReadsAsEmptyElement(int p) const;
     bool EditStartTag(int position, int offset, int replaced, const CString& insert);
+    bool HasWrittenAttribute(int position, const WCHAR* name, int nameLength) const;
+    bool AddWrittenAttribute(int position, const WCHAR* name, int nameLength, const WCHAR* value);
+    WCHAR* SpliceText(int offset, int length, int inserted);
     bool EditProcessingInstruction(int offset, int replaced, const CString& insert);
     int ScanNodeAt(int offset, qxXmlNodeInfo& node) const;
     void UndoTextEdit(int offset, int insertedLength, const CString& removed, uint32_t documentFlags);
@@ -383,6 +393,7 @@ private:
     uint32_t m_documentFlags = 0;
     qxXmlSavedPositions* m_saved = nullptr;
     qxXmlElementIndex m_index;
+    qxXmlWrittenTag m_written;
 };
 
 // Undecodable UTF-8 becomes '?' (63); code points above 0xFFFF become surrogate pairs.

@@ -4,6 +4,8 @@
 
 namespace
 {
+constexpr XmlCharSet NOT_IN_TAG_NAMES{u" \t\n\r<>=\\/?![]'\"&"};
+
 // Names we write must read back as the same name, or the index would no longer match the text.
 bool IsWritableTagName(const WCHAR* name)
 {
@@ -12,7 +14,7 @@ bool IsWritableTagName(const WCHAR* name)
     if (!XmlIsNameStart(name[0]))
         return false;
     for (const WCHAR* p = name; *p; ++p)
-        if (XmlIsOneOf(*p, u" \t\n\r<>=\\/?![]'\"&"))
+        if (NOT_IN_TAG_NAMES.Has(*p))
             return false;
     return true;
 }
@@ -23,19 +25,32 @@ const WCHAR* const LINE_BREAK = u"\r\n";
 // and an end tag.
 CString ElementMarkup(const WCHAR* name, const WCHAR* value, unsigned flags, int& startTag, int& endTag)
 {
-    CString markup = u"<" + CString(name);
+    const int nameLength = XmlLength(name);
+    CString markup;
     if (!value)
     {
-        markup += (flags & XML_ADD_NO_END_TAG) ? u">" : (flags & XML_ADD_SPACE_BEFORE_SLASH) ? u" />" : u"/>";
+        const WCHAR* close = (flags & XML_ADD_NO_END_TAG)           ? u">"
+                             : (flags & XML_ADD_SPACE_BEFORE_SLASH) ? u" />"
+                                                                    : u"/>";
+        markup.Preallocate(nameLength + 4);
+        markup.AppendChar('<');
+        markup.Append(name, nameLength);
+        markup += close;
         startTag = markup.GetLength();
         endTag = 0;
         return markup;
     }
-    markup += u">";
-    markup += (flags & XML_ADD_CDATA) ? XmlWrapCData(value) : XmlEscapeText(value, flags);
-    markup += u"</" + CString(name) + u">";
-    startTag = XmlLength(name) + 2;
-    endTag = XmlLength(name) + 3;
+    const CString content = (flags & XML_ADD_CDATA) ? XmlWrapCData(value) : XmlEscapeText(value, flags);
+    markup.Preallocate(2 * nameLength + 5 + content.GetLength());
+    markup.AppendChar('<');
+    markup.Append(name, nameLength);
+    markup.AppendChar('>');
+    markup += content;
+    markup += u"</";
+    markup.Append(name, nameLength);
+    markup.AppendChar('>');
+    startTag = nameLength + 2;
+    endTag = nameLength + 3;
     return markup;
 }
 } // namespace
@@ -99,6 +114,12 @@ bool qxXmlDocument::AddElement(const WCHAR* name, const WCHAR* value, unsigned f
         SetPositions(m_parent, m_current, e);
     else
         SetPositions(parent, e, 0);
+    // Its start tag is the one ElementMarkup wrote, closed by "/>", " />" or ">".
+    m_written.position = e;
+    m_written.close = hasValue || (flags & XML_ADD_NO_END_TAG) ? 1
+                      : (flags & XML_ADD_SPACE_BEFORE_SLASH)   ? 3
+                                                               : 2;
+    m_written.names.clear();
     return true;
 }
 
@@ -156,21 +177,18 @@ int qxXmlDocument::InsertElementMarkup(int parent, int& after, qxXmlNodeInfo& no
     const int place = MarkupPlace(parent, a, node, contentStart, contentEnd);
     const int linkAfter = LinkPlace(parent, a, node);
 
-    CString markup = node.name;
+    // What goes in: an opening piece, the markup, its line break, and for an empty parent the
+    // start of the parent's end tag, whose '>' is the one that closed the parent's tag.
     const bool breaks = !(flags & XML_ADD_NO_LINE_BREAKS);
-    if (breaks)
-        markup += LINE_BREAK;
-
-    CString insert;
+    const WCHAR* opening = u"";
+    int nameStart = 0, nameLength = 0;
     int offset;
     int replaced = 0;
     if (empty)
     {
-        CString name = ScannedTagName(parent);
-        insert = u">";
-        if (breaks)
-            insert += LINE_BREAK;
-        insert += markup + u"</" + name;
+        opening = breaks ? u">\r\n" : u">";
+        nameStart = p.start + 1;
+        nameLength = ScannedTagNameLength(parent);
         const int close = p.start + p.StartTagLength() - 1;
         if (!(p.flags & XML_REC_NO_END_TAG))
         {
@@ -183,32 +201,51 @@ int qxXmlDocument::InsertElementMarkup(int parent, int& after, qxXmlNodeInfo& no
             offset = close;
             p.flags &= ~XML_REC_NO_END_TAG;
         }
-        p.SetTagLengths(p.StartTagLength(), name.GetLength() + 3);
+        p.SetTagLengths(p.StartTagLength(), nameLength + 3);
         node.start = offset + 1 + (breaks ? 2 : 0);
     }
     else if (flags & XML_ADD_REPLACE_CONTENT)
     {
         offset = contentStart;
         replaced = contentEnd - contentStart;
-        insert = markup;
         node.start = offset;
     }
     else if (noContent)
     {
         offset = contentStart;
-        if (breaks)
-            insert = LINE_BREAK;
-        insert += markup;
+        opening = breaks ? LINE_BREAK : u"";
         node.start = offset + (breaks ? 2 : 0);
     }
     else
     {
         offset = place;
-        insert = markup;
         node.start = place;
     }
-    ReplaceText(offset, replaced, insert);
+    const int openingLength = XmlLength(opening);
+    const int markupLength = node.name.GetLength();
+    const int breakLength = breaks ? 2 : 0;
+    const int endLength = empty ? nameLength + 2 : 0;
+    // The parent's name normally lies before the splice, where the text does not move; only an
+    // index out of step with its text could have it run into the piece replaced.
+    const CString spliced = empty && nameStart + nameLength > offset
+                                ? CString(m_text.GetString() + nameStart, nameLength)
+                                : CString();
+    WCHAR* out = SpliceText(offset, replaced, openingLength + markupLength + breakLength + endLength);
     after = linkAfter;
+    if (!out)
+        return replaced;
+    out = std::char_traits<WCHAR>::copy(out, opening, static_cast<size_t>(openingLength)) + openingLength;
+    out = std::char_traits<WCHAR>::copy(out, node.name.GetString(), static_cast<size_t>(markupLength)) +
+          markupLength;
+    out = std::char_traits<WCHAR>::copy(out, LINE_BREAK, static_cast<size_t>(breakLength)) + breakLength;
+    if (empty)
+    {
+        *out++ = '<';
+        *out++ = '/';
+        std::char_traits<WCHAR>::copy(
+            out, spliced.IsEmpty() ? m_text.GetString() + nameStart : spliced.GetString(),
+            static_cast<size_t>(nameLength));
+    }
     return replaced;
 }
 
@@ -260,6 +297,7 @@ int qxXmlDocument::LinkPlace(int parent, int after, const qxXmlNodeInfo& node) c
 
 void qxXmlDocument::LinkElement(int parent, int after, int element)
 {
+    m_written.position = 0;
     qxXmlElementRecord& r = Rec(element);
     qxXmlElementRecord& p = Rec(parent);
     r.parent = parent;
@@ -373,26 +411,35 @@ void qxXmlDocument::FreeSubtree(int p)
 
 void qxXmlDocument::ReplaceText(int offset, int length, const CString& text)
 {
+    if (WCHAR* out = SpliceText(offset, length, text.GetLength()))
+        std::char_traits<WCHAR>::copy(out, text.GetString(), static_cast<size_t>(text.GetLength()));
+}
+
+// Replaces length characters at offset by room for inserted ones and returns where they go, for
+// the caller to fill; null, and nothing changed, for a range outside the text.
+WCHAR* qxXmlDocument::SpliceText(int offset, int length, int inserted)
+{
     const int oldLength = m_text.GetLength();
     if (offset < 0 || length < 0 || offset > oldLength || length > oldLength - offset)
-        return;
-    const int insert = text.GetLength();
-    const int newLength = oldLength - length + insert;
+        return nullptr;
+    m_written.position = 0;
+    const int newLength = oldLength - length + inserted;
     if (newLength > static_cast<int>(m_text.Str().capacity()))
         m_text.Preallocate(newLength * 3 / 2 + 128);
     WCHAR* buffer = m_text.GetBuffer(newLength > oldLength ? newLength : 0);
     const int tail = oldLength - offset - length;
-    std::char_traits<WCHAR>::move(buffer + offset + insert, buffer + offset + length,
+    std::char_traits<WCHAR>::move(buffer + offset + inserted, buffer + offset + length,
                                   static_cast<size_t>(tail));
-    std::char_traits<WCHAR>::copy(buffer + offset, text.GetString(), static_cast<size_t>(insert));
     m_text.ReleaseBuffer(newLength);
     m_documentFlags |= XML_DOC_CHANGED;
+    return m_text.GetBuffer() + offset;
 }
 
 void qxXmlDocument::AdjustOffsets(int position, int delta, bool skipChildren)
 {
     if (!IsElement(position) || Rec(position).StartTagLength() == 0 || delta == 0)
         return;
+    m_written.position = 0;
     for (int q = NextInDocumentOrder(position, !skipChildren, 0); q; q = NextInDocumentOrder(q, true, 0))
         Rec(q).start += delta;
     for (int a = Rec(position).parent;; a = Rec(a).parent)
@@ -406,6 +453,7 @@ void qxXmlDocument::AdjustOffsets(int position, int delta, bool skipChildren)
 // Elements behind offset move; elements around it grow.
 void qxXmlDocument::ShiftFromOffset(int offset, int delta)
 {
+    m_written.position = 0;
     Rec(0).length += delta;
     int p = Rec(0).firstChild;
     while (p)

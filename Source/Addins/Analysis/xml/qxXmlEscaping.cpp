@@ -7,6 +7,19 @@ namespace
 const WCHAR* const ENTITY_NAMES[] = {u"lt;", u"amp;", u"gt;", u"apos;", u"quot;"};
 const WCHAR* const ENTITY_TEXTS[] = {u"&lt;", u"&amp;", u"&gt;", u"&apos;", u"&quot;"};
 const WCHAR ENTITY_CHARS[] = {'<', '&', '>', '\'', '"'};
+const int ENTITY_LENGTHS[] = {4, 5, 4, 6, 6};
+constexpr XmlCharSet ESCAPED_CHARS{u"<&>'\""};
+
+// The entity that c is written as, among the first count of the table; -1 for none.
+int EntityFor(WCHAR c, int count)
+{
+    if (!ESCAPED_CHARS.Has(c))
+        return -1;
+    for (int e = 0; e < count; ++e)
+        if (ENTITY_CHARS[e] == c)
+            return e;
+    return -1;
+}
 
 // A character reference's number: only digits of the base, not 0, a Unicode scalar value.
 bool ReadReference(const WCHAR* digits, const WCHAR* end, int base, uint32_t& value)
@@ -67,13 +80,35 @@ CString XmlEscapeText(const WCHAR* text, unsigned flags)
                 }
             }
         }
-        int e = 0;
-        while (e < escaped && ENTITY_CHARS[e] != c)
-            ++e;
-        if (e < escaped)
-            out += ENTITY_TEXTS[e];
+        const int e = EntityFor(c, escaped);
+        if (e >= 0)
+            out.Append(ENTITY_TEXTS[e], ENTITY_LENGTHS[e]);
         else
             out.AppendChar(c);
+    }
+    return out;
+}
+
+int XmlEscapedValueLength(const WCHAR* text)
+{
+    int length = 0;
+    for (; *text; ++text)
+    {
+        const int e = EntityFor(*text, 5);
+        length += e >= 0 ? ENTITY_LENGTHS[e] : 1;
+    }
+    return length;
+}
+
+WCHAR* XmlWriteEscapedValue(WCHAR* out, const WCHAR* text)
+{
+    for (; *text; ++text)
+    {
+        const int e = EntityFor(*text, 5);
+        if (e < 0)
+            *out++ = *text;
+        else
+            out = std::char_traits<WCHAR>::copy(out, ENTITY_TEXTS[e], ENTITY_LENGTHS[e]) + ENTITY_LENGTHS[e];
     }
     return out;
 }

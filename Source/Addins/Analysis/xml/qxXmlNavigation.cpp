@@ -18,7 +18,7 @@ unsigned Bucket(const WCHAR* name)
 int ScannedNameEnd(const WCHAR* text, int start, int limit)
 {
     int end = start;
-    while (end < limit && !XmlIsOneOf(text[end], u" \t\n\r/>"))
+    while (end < limit && !XML_TAG_NAME_ENDS.Has(text[end]))
         ++end;
     return end;
 }

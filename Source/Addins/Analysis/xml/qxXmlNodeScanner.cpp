@@ -28,7 +28,7 @@ const WCHAR* const UNTERMINATED_WORDS[] = {
 
 bool EndsScannedName(WCHAR c)
 {
-    return c == 0 || XmlIsSpace(c) || c == '/' || c == '>';
+    return c == 0 || XML_TAG_NAME_ENDS.Has(c);
 }
 
 // Attribute values of a start tag: after an '=' a quote opens a value that only the same

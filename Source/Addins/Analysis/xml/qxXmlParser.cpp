@@ -55,6 +55,7 @@ struct qxXmlDocument::ElementParse
 
 int qxXmlDocument::ParseElements(int parent, qxXmlTokenizer& cursor)
 {
+    m_written.position = 0;
     m_resultText.Empty();
     ElementParse parse(parent, parent == 0 ? 0 : Rec(parent).Level() + 1);
     parse.stack.Push();
@@ -187,6 +188,7 @@ void qxXmlDocument::CloseOpenElements(ElementParse& parse)
 
 bool qxXmlDocument::Parse()
 {
+    m_written.position = 0;
     CString previous = m_resultText;
     SetPositions(0, 0, 0);
     delete m_saved;

@@ -4,9 +4,12 @@
 
 namespace
 {
+constexpr XmlCharSet TOKEN_DELIMITERS{u" \t\n\r<>=\\/?!"};
+constexpr XmlCharSet ATTRIBUTE_NAME_ENDS{u"= \t\n\r>/?"};
+
 bool IsTokenDelimiter(WCHAR c)
 {
-    return XmlIsSpace(c) || c == '<' || c == '>' || c == '=' || c == '\\' || c == '/' || c == '?' || c == '!';
+    return TOKEN_DELIMITERS.Has(c);
 }
 } // namespace
 
@@ -70,6 +73,13 @@ bool qxXmlTokenizer::MatchName(const WCHAR* name) const
     return next == 0 || next == ' ' || next == '=' || next == '/' || next == '[' || next == ']';
 }
 
+void qxXmlTokenizer::SkipTagName()
+{
+    while (m_position < m_length && !XML_TAG_NAME_ENDS.Has(m_text[m_position]))
+        ++m_position;
+    m_nameSkipped = true;
+}
+
 bool qxXmlTokenizer::FindAttribute(const WCHAR* name, int index)
 {
     m_flags &= ~0x8000u;
@@ -119,7 +129,7 @@ bool qxXmlTokenizer::FindAttribute(const WCHAR* name, int index)
             continue;
         }
         int q = m_position;
-        while (q < m_length && !XmlIsOneOf(m_text[q], u"= \t\n\r>/?"))
+        while (q < m_length && !ATTRIBUTE_NAME_ENDS.Has(m_text[q]))
             ++q;
         if (q == m_position)
         {
