@@ -76,6 +76,10 @@ public:
         m_data.shrink_to_fit();
     }
     size_t MemoryBytes() const { return m_data.capacity(); }
+    // The values end to end, ByteWidth() bytes each, little-endian, in CellBytes() bytes (which
+    // may run past the last value); null for a column of no states.
+    const uint8_t* Cells() const { return m_data.empty() ? nullptr : m_data.data(); }
+    size_t CellBytes() const { return m_data.size(); }
 
 private:
     std::u16string m_name;
