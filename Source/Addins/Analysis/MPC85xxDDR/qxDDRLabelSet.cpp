@@ -137,6 +137,12 @@ DWORD qxDDRLabelSet::GetCycleTypeLabel() const
     return Handle(CYCLE_TYPE);
 }
 
+std::span<const DWORD> qxDDRLabelSet::StateValueLabels() const
+{
+    static_assert(CYCLE_TYPE == DDR_TAG + 1, "the two rows side by side");
+    return {Handles() + DDR_TAG, 2};
+}
+
 bool qxDDRLabelSet::TestTagBit(int32_t stateOffset, int8_t bit)
 {
     uint32_t value = 0;

@@ -49,8 +49,11 @@ public:
     DWORD GetMnemonicLabel() const;
     DWORD GetTagLabel() const;
     DWORD GetCycleTypeLabel() const;
+    // DDR_TAG and Cycle Type, which a state's decode reads and writes over and over.
+    std::span<const DWORD> StateValueLabels() const;
 
-    // DDR_TAG: never cached, every operation goes to the host.
+    // DDR_TAG: every operation goes to the add-in's base, which keeps the values of the state
+    // being decoded (StateValueLabels).
     bool TestTagBit(int32_t stateOffset, int8_t bit);
     bool SetTagBit(int32_t stateOffset, int8_t bit);
 #define QX_DDR_TAG_BIT(Name, bit) QX_LABEL_BIT(Name, bit, TestTagBit, SetTagBit)

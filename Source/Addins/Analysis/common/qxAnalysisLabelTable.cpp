@@ -128,6 +128,7 @@ qxAnalysisLabelSet::~qxAnalysisLabelSet()
 bool qxAnalysisLabelSet::Attach(DWORD* channelCounts)
 {
     bool ok = qxAttachLabels(m_addIn, m_table, m_handles.data(), channelCounts);
+    HandlesChanged();
     m_cycleType.SetLabel(m_handles[m_cycleTypeLabel]);
     return ok;
 }
@@ -141,6 +142,7 @@ bool qxAnalysisLabelSet::SaveHandles()
 bool qxAnalysisLabelSet::RestoreHandles()
 {
     bool ok = qxRestoreLabelHandles(m_addIn, m_table, m_handles.data());
+    HandlesChanged();
     m_cycleType.SetLabel(m_handles[m_cycleTypeLabel]);
     return ok;
 }

@@ -91,6 +91,12 @@ public:
     DWORD Handle(size_t row) const { return m_handles[row]; }
     // One per row, in table order; the storage lives as long as the set.
     const DWORD* Handles() const { return m_handles.data(); }
+    // Changes whenever the handles may have: for what is worked out from them.
+    uint32_t HandlesVersion() const { return m_handlesVersion; }
+
+    // The labels whose line 0 values the add-in keeps while a state is decoded
+    // (CqxAnalysisAddInBase::BeginStateValues): none unless a set names its own.
+    std::span<const DWORD> StateValueLabels() const { return {}; }
 
     void ResetCache() { m_cycleType.Reset(); }
     bool TestCycleTypeBit(int32_t stateOffset, int8_t bit) { return m_cycleType.TestBit(stateOffset, bit); }
@@ -102,9 +108,13 @@ protected:
     CqxAnalysisAddInBase& AddIn() const { return m_addIn; }
 
 private:
+    // Never 0, which stands for none.
+    void HandlesChanged() { m_handlesVersion = m_handlesVersion == UINT32_MAX ? 1 : m_handlesVersion + 1; }
+
     CqxAnalysisAddInBase& m_addIn;
     std::span<const qxLabelSpec> m_table;
     size_t m_cycleTypeLabel;
     std::vector<DWORD> m_handles;
+    uint32_t m_handlesVersion = 1;
     qxCycleTypeCache m_cycleType;
 };
