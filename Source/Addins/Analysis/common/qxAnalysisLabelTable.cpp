@@ -85,7 +85,7 @@ bool qxCycleTypeCache::Read(int32_t stateOffset, uint32_t& value)
     return true;
 }
 
-bool qxCycleTypeCache::TestBit(int32_t stateOffset, int8_t bit)
+bool qxCycleTypeCache::TestBitRead(int32_t stateOffset, int8_t bit)
 {
     uint32_t value = 0;
     return Read(stateOffset, value) && ((value >> (bit & 31)) & 1) != 0;
@@ -94,7 +94,9 @@ bool qxCycleTypeCache::TestBit(int32_t stateOffset, int8_t bit)
 bool qxCycleTypeCache::SetBit(int32_t stateOffset, int8_t bit)
 {
     uint32_t value = 0;
-    if (!Read(stateOffset, value))
+    if (const uint32_t* cached = m_entries.Find(stateOffset))
+        value = *cached;
+    else if (!Read(stateOffset, value))
         return false;
     value |= 1u << (bit & 31);
     if (!m_addIn.SetLabelValue32(m_label, value, stateOffset, 0))

@@ -59,13 +59,19 @@ public:
 
     void SetLabel(DWORD label) { m_label = label; }
     void Reset() { m_entries.Clear(); }
-    bool TestBit(int32_t stateOffset, int8_t bit);
+    // A value already read answers inline; the first access of a state's goes to the host.
+    bool TestBit(int32_t stateOffset, int8_t bit)
+    {
+        const uint32_t* cached = m_entries.Find(stateOffset);
+        return cached ? ((*cached >> (bit & 31)) & 1) != 0 : TestBitRead(stateOffset, bit);
+    }
     bool SetBit(int32_t stateOffset, int8_t bit);
     bool GetCached(uint32_t& value, int32_t stateOffset) const;
     void SetCached(uint32_t value, int32_t stateOffset) { m_entries[stateOffset] = value; }
 
 private:
     bool Read(int32_t stateOffset, uint32_t& value);
+    bool TestBitRead(int32_t stateOffset, int8_t bit);
 
     CqxAnalysisAddInBase& m_addIn;
     DWORD m_label = 0;

@@ -74,7 +74,9 @@ public:
 private:
     struct Entry
     {
-        uint32_t values[Count] = {};
+        // Only the words marked valid are read: a new entry clears the marks alone.
+        Entry() {}
+        uint32_t values[Count];
         uint32_t valid = 0; // bit i: values[i]
     };
     // Where each word of the layout is kept: the first cached word whose label has the word's
@@ -199,13 +201,13 @@ template <typename Visit> bool qxSearchBack(int32_t base, DWORD backState, Visit
 
 // The Software Address of the state being decoded (line 0): invalid and of no width until the
 // decode knows the address, then valid, 32 bits wide.
-inline void qxClearSoftwareAddress(CqxAnalysisAddInBase& addIn, DWORD label)
+template <typename AddIn> void qxClearSoftwareAddress(AddIn& addIn, DWORD label)
 {
     addIn.SetLabelValueValid(label, false, 0, 0);
     addIn.SetLabelValueWidth(label, 0, 0, 0);
 }
 
-inline void qxWriteSoftwareAddress(CqxAnalysisAddInBase& addIn, DWORD label, uint32_t address)
+template <typename AddIn> void qxWriteSoftwareAddress(AddIn& addIn, DWORD label, uint32_t address)
 {
     addIn.SetLabelValueValid(label, true, 0, 0);
     addIn.SetLabelValueWidth(label, 32, 0, 0);

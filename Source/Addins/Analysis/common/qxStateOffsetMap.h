@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 template <typename T, int32_t Window = 32> class qxStateOffsetMap
@@ -37,7 +38,7 @@ public:
         return const_cast<qxStateOffsetMap*>(this)->Find(stateOffset);
     }
 
-    // The entry for the offset, made with T{} when there is none.
+    // The entry for the offset, made as T() when there is none.
     [[gnu::always_inline]] T& operator[](int32_t stateOffset)
     {
         if (InWindow(stateOffset))
@@ -46,7 +47,8 @@ public:
             if (slot.round != m_round)
             {
                 slot.round = m_round;
-                slot.value = T{};
+                std::destroy_at(&slot.value);
+                std::construct_at(&slot.value);
             }
             return slot.value;
         }
@@ -74,7 +76,7 @@ private:
     {
         auto it = LowerBound(stateOffset);
         if (it == m_others.end() || it->stateOffset != stateOffset)
-            it = m_others.insert(it, Entry{stateOffset, T{}});
+            it = m_others.insert(it, Entry{stateOffset, {}});
         return it->value;
     }
     typename std::vector<Entry>::iterator LowerBound(int32_t stateOffset)

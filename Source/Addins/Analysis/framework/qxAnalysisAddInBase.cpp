@@ -5,7 +5,7 @@
 // ---------------------------------------------------------------- CqxAnalysisAddInBase
 
 CqxAnalysisAddInBase::CqxAnalysisAddInBase(CqxAnalysisSystemConnection* connection)
-    : m_link(new qxAnalysisSystemLink{connection, connection && connection->IsConnected()})
+    : m_link{connection, connection && connection->IsConnected()}
 {
 }
 
@@ -13,16 +13,16 @@ CqxAnalysisAddInBase::~CqxAnalysisAddInBase() = default;
 
 // Every base operation: false without a connection, else the wrapper of the same name.
 #define QX_FORWARD(call)                                                                                     \
-    if (!m_link->connection)                                                                                 \
+    if (!m_link.connection)                                                                                  \
         return false;                                                                                        \
-    return m_link->connection->call
+    return m_link.connection->call
 
 // A label write, and its cell's kept per-state value: a 32-bit write's value is what the host
 // took (or nothing when it refused), a write of another width leaves none.
 #define QX_FORWARD_WRITE(call, keep)                                                                         \
-    if (!m_link->connection)                                                                                 \
+    if (!m_link.connection)                                                                                  \
         return false;                                                                                        \
-    bool ok = m_link->connection->call;                                                                      \
+    bool ok = m_link.connection->call;                                                                       \
     keep;                                                                                                    \
     return ok
 #define QX_KEEP_32(value)                                                                                    \
@@ -31,10 +31,10 @@ CqxAnalysisAddInBase::~CqxAnalysisAddInBase() = default;
 
 // Form (a) reads: through a temporary of the host's type, copied back whatever the result.
 #define QX_FORWARD_READ(HostType, call, value)                                                               \
-    if (!m_link->connection)                                                                                 \
+    if (!m_link.connection)                                                                                  \
         return false;                                                                                        \
     HostType local = static_cast<HostType>(value);                                                           \
-    bool ok = m_link->connection->call;                                                                      \
+    bool ok = m_link.connection->call;                                                                       \
     value = static_cast<decltype(+value)>(local);                                                            \
     return ok
 
@@ -69,11 +69,11 @@ bool CqxAnalysisAddInBase::GetLabelValue64(DWORD label, uint64_t& value, LONG st
 bool CqxAnalysisAddInBase::GetLabelValue128(DWORD label, int64_t& first, int64_t& second, LONG stateOffset,
                                             DWORD line)
 {
-    if (!m_link->connection)
+    if (!m_link.connection)
         return false;
     ULONGLONG a = static_cast<ULONGLONG>(first);
     ULONGLONG b = static_cast<ULONGLONG>(second);
-    bool ok = m_link->connection->GetLabelValue128(label, &a, &b, stateOffset, line);
+    bool ok = m_link.connection->GetLabelValue128(label, &a, &b, stateOffset, line);
     first = static_cast<int64_t>(a);
     second = static_cast<int64_t>(b);
     return ok;
@@ -311,8 +311,8 @@ bool CqxAnalysisAddInBase::Method51(const CString& text)
 // ---------------------------------------------------------------- CqxAnalysisAddInBase2
 
 CqxAnalysisAddInBase2::CqxAnalysisAddInBase2(CqxAnalysisSystemConnection2* connection)
-    : CqxAnalysisAddInBase(connection),
-      m_link2(new qxAnalysisSystemLink2{connection, connection != nullptr && connection->IsV2Connected()})
+    : CqxAnalysisAddInBase(connection), m_link2{connection,
+                                                connection != nullptr && connection->IsV2Connected()}
 {
 }
 

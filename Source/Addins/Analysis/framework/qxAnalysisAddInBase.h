@@ -47,7 +47,7 @@ public:
             value = kept.Value();
             return true;
         }
-        if (!m_link->connection || !m_link->connection->GetLabelValue32(label, &value, stateOffset, line))
+        if (!m_link.connection || !m_link.connection->GetLabelValue32(label, &value, stateOffset, line))
             return false;
         kept.Read(value);
         return true;
@@ -65,9 +65,9 @@ public:
     virtual bool SetLabelValue32(DWORD label, int32_t value, LONG stateOffset, DWORD line);
     virtual bool SetLabelValue32(DWORD label, uint32_t value, LONG stateOffset, DWORD line)
     {
-        if (!m_link->connection)
+        if (!m_link.connection)
             return false;
-        bool ok = m_link->connection->SetLabelValue32(label, value, stateOffset, line);
+        bool ok = m_link.connection->SetLabelValue32(label, value, stateOffset, line);
         m_stateValues.Locate(label, stateOffset, line).Wrote(value, ok);
         return ok;
     }
@@ -124,16 +124,16 @@ public:
     bool Method29(DWORD label, BYTE flag, LONG stateOffset, DWORD line);
     bool SetLabelValueValid(DWORD label, bool valid, LONG stateOffset, DWORD line)
     {
-        return m_link->connection &&
-               m_link->connection->SetLabelValueValid(label, valid ? 1 : 0, stateOffset, line);
+        return m_link.connection &&
+               m_link.connection->SetLabelValueValid(label, valid ? 1 : 0, stateOffset, line);
     }
     bool Method31(DWORD label, DWORD word, LONG stateOffset, DWORD line);
     bool SetLabelValueWidth(DWORD label, DWORD width, LONG stateOffset, DWORD line)
     {
-        return m_link->connection && m_link->connection->SetLabelValueWidth(label, width, stateOffset, line);
+        return m_link.connection && m_link.connection->SetLabelValueWidth(label, width, stateOffset, line);
     }
     bool Method33(DWORD label, BYTE flag, LONG stateOffset, DWORD line);
-    bool AddLine() { return m_link->connection && m_link->connection->AddLine(); }
+    bool AddLine() { return m_link.connection && m_link.connection->AddLine(); }
     bool Method35(DWORD w1, DWORD w2);
     bool Method36(DWORD w1, DWORD w2);
     bool NotifySetupChanged();
@@ -144,7 +144,7 @@ public:
     bool EndProgress();
     bool SetConnectOption(DWORD word);
     bool Method51(const CString& text);
-    bool IsConnected() const { return m_link->connected; }
+    bool IsConnected() const { return m_link.connected; }
 
     // While one state is decoded, line 0 of these labels is read from the host once per state
     // offset and kept, written through (qxStateValueCache); End stops it before the host moves on.
@@ -155,7 +155,8 @@ protected:
     qxStateValueCache& StateValues() { return m_stateValues; }
 
 private:
-    std::unique_ptr<qxAnalysisSystemLink> m_link;
+    // Held in place: every host call starts from it.
+    qxAnalysisSystemLink m_link;
     qxStateValueCache m_stateValues;
 };
 
@@ -205,11 +206,11 @@ public:
     bool Method4(DWORD w1, DWORD w2);
     bool Method5(DWORD w1, DWORD w2, DWORD w3, DWORD& word);
     bool Method6(DWORD w1, DWORD w2, DWORD w3, DWORD w4);
-    bool IsV2Connected() const { return m_link2->connected; }
+    bool IsV2Connected() const { return m_link2.connected; }
 
 private:
     // The IqxAnalysisSystem2 connection, only when the host offered it.
-    CqxAnalysisSystemConnection2* Host2() const { return m_link2->connected ? m_link2->connection : nullptr; }
+    CqxAnalysisSystemConnection2* Host2() const { return m_link2.connected ? m_link2.connection : nullptr; }
 
-    std::unique_ptr<qxAnalysisSystemLink2> m_link2;
+    qxAnalysisSystemLink2 m_link2;
 };

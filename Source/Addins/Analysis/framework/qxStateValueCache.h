@@ -58,30 +58,32 @@ public:
     // From now until End these labels' values are kept; labels beyond kLabels are not.
     void Begin(std::span<const DWORD> labels)
     {
-        m_count = labels.size() < kLabels ? labels.size() : kLabels;
-        for (size_t i = 0; i < m_count; ++i)
-            m_labels[i] = labels[i];
+        for (size_t i = 0; i < kLabels; ++i)
+            m_keys[i] = i < labels.size() ? labels[i] : kNone;
         ForgetAll();
     }
-    void End() { m_count = 0; }
+    void End()
+    {
+        for (uint64_t& key : m_keys)
+            key = kNone;
+    }
 
     Place Locate(DWORD label, LONG stateOffset, DWORD line)
     {
+        static_assert(kLabels == 2);
         // Most reads are of other labels: their handle decides first.
-        size_t i = 0;
-        while (i < m_count && m_labels[i] != label)
-            ++i;
+        Entry* entries = label == m_keys[0] ? m_entries[0] : label == m_keys[1] ? m_entries[1] : nullptr;
         const uint32_t back = 0u - static_cast<uint32_t>(stateOffset); // 0, 1, ... for 0, -1, ...
-        if (i == m_count || line != 0 || back >= static_cast<uint32_t>(kOffsets))
+        if (!entries || line != 0 || back >= static_cast<uint32_t>(kOffsets))
             return Place(nullptr, 0);
-        return Place(&m_entries[i][back], m_round);
+        return Place(&entries[back], m_round);
     }
     // The label was given back: nothing of it holds any more.
     void ForgetLabel(DWORD label)
     {
-        for (size_t i = 0; i < m_count; ++i)
+        for (uint64_t key : m_keys)
         {
-            if (m_labels[i] == label)
+            if (key == label)
                 ForgetAll();
         }
     }
@@ -99,8 +101,8 @@ private:
         }
     }
 
-    size_t m_count = 0;
-    DWORD m_labels[kLabels] = {};
+    static constexpr uint64_t kNone = UINT64_MAX; // no 32-bit handle
+    uint64_t m_keys[kLabels] = {kNone, kNone};
     uint32_t m_round = 1;
     Entry m_entries[kLabels][kOffsets];
 };
