@@ -227,9 +227,7 @@ public:
     }
     STDMETHODIMP SetLabelValueValid(LONG* result, DWORD label, BYTE valid, LONG offset, DWORD line) override
     {
-        bool ok = !H.Refused(SystemSlot::SetLabelValueValid) &&
-                  H.WriteCellFlag(label, offset, line, valid != 0, nullptr);
-        return H.Finish(SystemSlot::SetLabelValueValid, result, ok, nullptr, {label, valid, offset, line});
+        return H.Mark<SystemSlot::SetLabelValueValid, false>(result, label, valid, offset, line);
     }
     STDMETHODIMP Method31(LONG* result, DWORD label, DWORD word, LONG offset, DWORD line) override
     {
@@ -237,9 +235,7 @@ public:
     }
     STDMETHODIMP SetLabelValueWidth(LONG* result, DWORD label, DWORD width, LONG offset, DWORD line) override
     {
-        bool ok =
-            !H.Refused(SystemSlot::SetLabelValueWidth) && H.WriteCellFlag(label, offset, line, true, &width);
-        return H.Finish(SystemSlot::SetLabelValueWidth, result, ok, nullptr, {label, width, offset, line});
+        return H.Mark<SystemSlot::SetLabelValueWidth, true>(result, label, width, offset, line);
     }
     STDMETHODIMP Method33(LONG* result, DWORD label, BYTE flag, LONG offset, DWORD line) override
     {
@@ -619,6 +615,32 @@ template <Slot S>
         }
     }
     return SetGeneral<S>(result, label, value, offset, line);
+}
+
+// Validity (mark: valid or not) or width (mark: the width) of a cell, the same way.
+template <Slot S, bool Width>
+[[gnu::noinline]] HRESULT Host::MarkGeneral(LONG* result, DWORD label, DWORD mark, LONG offset, DWORD line)
+{
+    bool ok = !Refused(S) && WriteCellFlag(label, offset, line, Width || mark != 0, Width ? &mark : nullptr);
+    return Finish(S, result, ok, nullptr, {label, mark, offset, line});
+}
+
+template <Slot S, bool Width>
+[[gnu::always_inline]] inline HRESULT Host::Mark(LONG* result, DWORD label, DWORD mark, LONG offset,
+                                                 DWORD line)
+{
+    const size_t state = m_current + static_cast<size_t>(static_cast<int64_t>(offset));
+    if (line == 0 && offset <= 0 && label - 1 < m_hot.size() && result && !Testing()) [[likely]]
+    {
+        const HotLabel& hot = m_hot[label - 1];
+        if (hot.kind == LabelKind::Value && !hot.released && state < m_states && state >= m_listedEnd)
+        {
+            SetFlag(hot.values[state], Width || mark != 0, Width ? &mark : nullptr);
+            *result = 1;
+            return S_OK;
+        }
+    }
+    return MarkGeneral<S, Width>(result, label, mark, offset, line);
 }
 
 HRESULT Host::SetValue(Slot slot, LONG* result, DWORD label, uint64_t value, uint64_t second, LONG offset,

@@ -91,18 +91,10 @@ bool qxCycleTypeCache::TestBitRead(int32_t stateOffset, int8_t bit)
     return Read(stateOffset, value) && ((value >> (bit & 31)) & 1) != 0;
 }
 
-bool qxCycleTypeCache::SetBit(int32_t stateOffset, int8_t bit)
+bool qxCycleTypeCache::SetBitRead(int32_t stateOffset, int8_t bit)
 {
     uint32_t value = 0;
-    if (const uint32_t* cached = m_entries.Find(stateOffset))
-        value = *cached;
-    else if (!Read(stateOffset, value))
-        return false;
-    value |= 1u << (bit & 31);
-    if (!m_addIn.SetLabelValue32(m_label, value, stateOffset, 0))
-        return false;
-    m_entries[stateOffset] = value;
-    return true;
+    return Read(stateOffset, value) && Write(stateOffset, value | (1u << (bit & 31)));
 }
 
 bool qxCycleTypeCache::GetCached(uint32_t& value, int32_t stateOffset) const

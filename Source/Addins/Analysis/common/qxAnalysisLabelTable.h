@@ -65,13 +65,26 @@ public:
         const uint32_t* cached = m_entries.Find(stateOffset);
         return cached ? ((*cached >> (bit & 31)) & 1) != 0 : TestBitRead(stateOffset, bit);
     }
-    bool SetBit(int32_t stateOffset, int8_t bit);
+    bool SetBit(int32_t stateOffset, int8_t bit)
+    {
+        const uint32_t* cached = m_entries.Find(stateOffset);
+        return cached ? Write(stateOffset, *cached | (1u << (bit & 31))) : SetBitRead(stateOffset, bit);
+    }
     bool GetCached(uint32_t& value, int32_t stateOffset) const;
     void SetCached(uint32_t value, int32_t stateOffset) { m_entries[stateOffset] = value; }
 
 private:
     bool Read(int32_t stateOffset, uint32_t& value);
     bool TestBitRead(int32_t stateOffset, int8_t bit);
+    bool SetBitRead(int32_t stateOffset, int8_t bit);
+    // Every set goes to the host; the cache takes the value once the host has.
+    bool Write(int32_t stateOffset, uint32_t value)
+    {
+        if (!m_addIn.SetLabelValue32(m_label, value, stateOffset, 0))
+            return false;
+        m_entries[stateOffset] = value;
+        return true;
+    }
 
     CqxAnalysisAddInBase& m_addIn;
     DWORD m_label = 0;

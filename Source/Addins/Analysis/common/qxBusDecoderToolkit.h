@@ -131,7 +131,7 @@ private:
             return true;
         }
         uint32_t read = 0;
-        if (!m_addIn.GetLabelValue32(label, read, stateOffset, 0))
+        if (!m_addIn.GetCapturedValue32(label, read, stateOffset))
             return false;
         value = read;
         if (slot >= 0)

@@ -63,6 +63,12 @@ public:
     virtual bool SetLabelValue16(DWORD label, int16_t value, LONG stateOffset, DWORD line);
     virtual bool SetLabelValue16(DWORD label, uint16_t value, LONG stateOffset, DWORD line);
     virtual bool SetLabelValue32(DWORD label, int32_t value, LONG stateOffset, DWORD line);
+    // Line 0 of a captured label, which nothing writes: straight from the host, form (b), past the
+    // per-state values (which hold only labels that are written).
+    bool GetCapturedValue32(DWORD label, uint32_t& value, LONG stateOffset)
+    {
+        return m_link.connection && m_link.connection->GetLabelValue32(label, &value, stateOffset, 0);
+    }
     virtual bool SetLabelValue32(DWORD label, uint32_t value, LONG stateOffset, DWORD line)
     {
         if (!m_link.connection)
