@@ -78,7 +78,7 @@ bool qxCycleTypeCache::Read(int32_t stateOffset, uint32_t& value)
         return true;
     }
     uint32_t read = 0;
-    if (!m_addIn.GetLabelValue32(m_label, read, stateOffset, 0))
+    if (!m_addIn.ReadLabelValue32(m_label, read, stateOffset, 0))
         return false;
     m_entries[stateOffset] = read;
     value = read;

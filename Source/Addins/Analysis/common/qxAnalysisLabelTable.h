@@ -80,7 +80,7 @@ private:
     // Every set goes to the host; the cache takes the value once the host has.
     bool Write(int32_t stateOffset, uint32_t value)
     {
-        if (!m_addIn.SetLabelValue32(m_label, value, stateOffset, 0))
+        if (!m_addIn.WriteLabelValue32(m_label, value, stateOffset, 0))
             return false;
         m_entries[stateOffset] = value;
         return true;

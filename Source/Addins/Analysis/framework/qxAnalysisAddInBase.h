@@ -37,20 +37,9 @@ public:
     virtual bool GetLabelValue16(DWORD label, int16_t& value, LONG stateOffset, DWORD line);
     virtual bool GetLabelValue16(DWORD label, uint16_t& value, LONG stateOffset, DWORD line);
     virtual bool GetLabelValue32(DWORD label, int32_t& value, LONG stateOffset, DWORD line);
-    // Form (b) of the 32-bit read and write, the ones a decode makes most: inline, and through
-    // the per-state values.
     virtual bool GetLabelValue32(DWORD label, uint32_t& value, LONG stateOffset, DWORD line)
     {
-        const qxStateValueCache::Place kept = m_stateValues.Locate(label, stateOffset, line);
-        if (kept.Holds())
-        {
-            value = kept.Value();
-            return true;
-        }
-        if (!m_link.connection || !m_link.connection->GetLabelValue32(label, &value, stateOffset, line))
-            return false;
-        kept.Read(value);
-        return true;
+        return ReadLabelValue32(label, value, stateOffset, line);
     }
     virtual bool GetLabelValue64(DWORD label, int64_t& value, LONG stateOffset, DWORD line);
     virtual bool GetLabelValue64(DWORD label, uint64_t& value, LONG stateOffset, DWORD line);
@@ -63,19 +52,9 @@ public:
     virtual bool SetLabelValue16(DWORD label, int16_t value, LONG stateOffset, DWORD line);
     virtual bool SetLabelValue16(DWORD label, uint16_t value, LONG stateOffset, DWORD line);
     virtual bool SetLabelValue32(DWORD label, int32_t value, LONG stateOffset, DWORD line);
-    // Line 0 of a captured label, which nothing writes: straight from the host, form (b), past the
-    // per-state values (which hold only labels that are written).
-    bool GetCapturedValue32(DWORD label, uint32_t& value, LONG stateOffset)
-    {
-        return m_link.connection && m_link.connection->GetLabelValue32(label, &value, stateOffset, 0);
-    }
     virtual bool SetLabelValue32(DWORD label, uint32_t value, LONG stateOffset, DWORD line)
     {
-        if (!m_link.connection)
-            return false;
-        bool ok = m_link.connection->SetLabelValue32(label, value, stateOffset, line);
-        m_stateValues.Locate(label, stateOffset, line).Wrote(value, ok);
-        return ok;
+        return WriteLabelValue32(label, value, stateOffset, line);
     }
     virtual bool SetLabelValue64(DWORD label, int64_t value, LONG stateOffset, DWORD line);
     virtual bool SetLabelValue64(DWORD label, uint64_t value, LONG stateOffset, DWORD line);
@@ -93,6 +72,37 @@ public:
     virtual bool GetNamedValue32(const CString& name, int32_t& value);
     virtual bool GetNamedValue32(const CString& name, uint32_t& value);
     virtual bool GetNamedString(const CString& name, CString& value);
+
+    // Form (b) of the 32-bit read and write, the ones a decode makes most, through the per-state
+    // values: the bodies of the virtual operations, which no add-in overrides, non-virtual so that
+    // the add-in's parts inline them.
+    bool ReadLabelValue32(DWORD label, uint32_t& value, LONG stateOffset, DWORD line)
+    {
+        const qxStateValueCache::Place kept = m_stateValues.Locate(label, stateOffset, line);
+        if (kept.Holds())
+        {
+            value = kept.Value();
+            return true;
+        }
+        if (!m_link.connection || !m_link.connection->GetLabelValue32(label, &value, stateOffset, line))
+            return false;
+        kept.Read(value);
+        return true;
+    }
+    bool WriteLabelValue32(DWORD label, uint32_t value, LONG stateOffset, DWORD line)
+    {
+        if (!m_link.connection)
+            return false;
+        bool ok = m_link.connection->SetLabelValue32(label, value, stateOffset, line);
+        m_stateValues.Locate(label, stateOffset, line).Wrote(value, ok);
+        return ok;
+    }
+    // Line 0 of a captured label, which nothing writes: straight from the host, form (b), past the
+    // per-state values (which hold only labels that are written).
+    bool GetCapturedValue32(DWORD label, uint32_t& value, LONG stateOffset)
+    {
+        return m_link.connection && m_link.connection->GetLabelValue32(label, &value, stateOffset, 0);
+    }
 
     // Driven by the connection object.
     virtual bool OnConnect() = 0;
