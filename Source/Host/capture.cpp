@@ -4,6 +4,7 @@
 
 #include <platform/unicode.h>
 
+#include <array>
 #include <cctype>
 
 namespace lahost
@@ -159,42 +160,76 @@ bool SplitCells(std::string_view line, std::vector<Cell>& cells, size_t& badCell
     }
 }
 
+// The value of each hexadecimal digit; 0xFF for every other character.
+constexpr auto kHexDigits = []
+{
+    std::array<uint8_t, 256> digits{};
+    digits.fill(0xFF);
+    for (int c = 0; c < 10; ++c)
+        digits[static_cast<size_t>('0' + c)] = static_cast<uint8_t>(c);
+    for (int c = 0; c < 6; ++c)
+    {
+        digits[static_cast<size_t>('a' + c)] = static_cast<uint8_t>(10 + c);
+        digits[static_cast<size_t>('A' + c)] = static_cast<uint8_t>(10 + c);
+    }
+    return digits;
+}();
+
+bool HasHexPrefix(std::string_view s)
+{
+    return s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+}
+
+// Digits from the start of s: their value, and false at the first other character. wide: more
+// than 16 significant digits, which no label holds (the value is then of no use).
+size_t ReadHexDigits(std::string_view s, uint64_t& value, bool& wide)
+{
+    uint64_t v = 0;
+    uint64_t lost = 0; // a digit shifted out: more than 16 significant ones
+    size_t i = 0;
+    for (; i < s.size(); ++i)
+    {
+        const uint8_t d = kHexDigits[static_cast<unsigned char>(s[i])];
+        if (d > 15)
+            break;
+        lost |= v >> 60;
+        v = (v << 4) | d;
+    }
+    value = v;
+    wide = lost != 0;
+    return i;
+}
+
 // Hexadecimal with an optional 0x; false for anything else or an empty text. More than 16
 // significant digits set wide: no label holds them.
 bool ParseHex(std::string_view s, uint64_t& value, bool& wide)
 {
     wide = false;
-    if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
+    if (HasHexPrefix(s))
         s.remove_prefix(2);
-    if (s.empty())
-        return false;
-    while (s.size() > 1 && s.front() == '0')
-        s.remove_prefix(1);
-    if (s.size() > 16)
-    {
-        for (char c : s)
-        {
-            if (!std::isxdigit(static_cast<unsigned char>(c)))
-                return false;
-        }
-        wide = true;
-        return true;
-    }
     uint64_t v = 0;
-    for (char c : s)
-    {
-        unsigned d;
-        if (c >= '0' && c <= '9')
-            d = unsigned(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            d = unsigned(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F')
-            d = unsigned(c - 'A' + 10);
-        else
-            return false;
-        v = (v << 4) | d;
-    }
-    value = v;
+    bool w = false;
+    if (s.empty() || ReadHexDigits(s, v, w) != s.size())
+        return false;
+    wide = w;
+    if (!w)
+        value = v;
+    return true;
+}
+
+// Most cells are the digits alone, up to the separator or the line's end: read at once from i,
+// which moves past them. False, i unmoved, for any other cell, which the general path reads.
+template <char Separator> bool ReadPlainCell(std::string_view line, size_t& i, uint64_t& value, bool& wide)
+{
+    std::string_view rest = line.substr(i);
+    const size_t prefix = HasHexPrefix(rest) ? 2 : 0;
+    const size_t digits = ReadHexDigits(rest.substr(prefix), value, wide);
+    const size_t end = prefix + digits;
+    if (digits == 0 || (end < rest.size() && rest[end] != Separator))
+        return false;
+    if (wide)
+        value = 0;
+    i += end;
     return true;
 }
 
@@ -290,16 +325,31 @@ bool CaptureBuilder::Fail(const std::string& what)
 bool CaptureBuilder::AddLine(std::string_view line)
 {
     ++m_line;
+    const uint64_t raw = line.size();
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
     if (m_line == 1 && line.size() >= 3 && line.substr(0, 3) == "\xEF\xBB\xBF")
         line.remove_prefix(3);
-    if (line.empty() || line.front() == '#')
+    if (line.empty() || line.front() == '#' || (IsBlank(line.front()) && TrimBlanks(line).empty()))
+    {
+        // Blanks only: a blank line too.
+        if (m_capture.m_states == 0)
+            m_bytesSeen += raw + 1;
         return true;
-    if (IsBlank(line.front()) && TrimBlanks(line).empty())
-        return true; // blanks only: a blank line too
+    }
     if (!m_haveHeader)
+    {
+        m_bytesSeen += raw + 1;
         return ParseHeader(line);
+    }
+    if (m_capture.m_states == 0 && m_expectBytes > m_bytesSeen)
+    {
+        // Lines are alike in length, give or take a few digits: a little more than the rest of
+        // the input holds lines like this one, so that a column seldom grows and never by much.
+        const uint64_t states = (m_expectBytes - m_bytesSeen) / (raw + 1);
+        for (CaptureColumn& column : m_capture.m_columns)
+            column.Reserve(static_cast<size_t>(states + states / 64 + 16));
+    }
     switch (m_separator)
     {
     case ';':
@@ -409,6 +459,58 @@ bool CaptureBuilder::BadCell(size_t column, const std::string& what)
     return true;
 }
 
+// Any cell from i, blanks, quotes and text after them included; i moves to its end.
+template <char Separator>
+CaptureBuilder::CellRead CaptureBuilder::ReadCell(std::string_view line, size_t& i, size_t col,
+                                                  std::string_view& cell, uint64_t& value, bool& wide)
+{
+    const size_t n = line.size();
+    size_t start = i;
+    while (i < n && IsPad<Separator>(line[i]))
+        ++i;
+    bool junk = false; // text after a closing quote
+    if (i < n && line[i] == '"')
+    {
+        size_t open = ++i;
+        while (i < n)
+        {
+            if (line[i] == '"')
+            {
+                if (i + 1 < n && line[i + 1] == '"')
+                {
+                    i += 2; // a doubled quote, in a text column
+                    continue;
+                }
+                break;
+            }
+            ++i;
+        }
+        if (i >= n)
+        {
+            Fail("column " + m_columnNames[col] + ": unterminated quote");
+            return CellRead::Failed;
+        }
+        cell = line.substr(open, i - open);
+        ++i;
+        while (i < n && IsPad<Separator>(line[i]))
+            ++i;
+        if (i < n && line[i] != Separator)
+        {
+            junk = true;
+            while (i < n && line[i] != Separator)
+                ++i;
+            cell = line.substr(start, i - start);
+        }
+    }
+    else
+    {
+        while (i < n && line[i] != Separator)
+            ++i;
+        cell = TrimPad<Separator>(line.substr(start, i - start));
+    }
+    return !junk && ParseHex(cell, value, wide) ? CellRead::Number : CellRead::Other;
+}
+
 template <char Separator> bool CaptureBuilder::ParseState(std::string_view line)
 {
     auto& columns = m_capture.m_columns;
@@ -422,50 +524,23 @@ template <char Separator> bool CaptureBuilder::ParseState(std::string_view line)
             return Fail("column " + std::to_string(count + 1) + ": more values than the " +
                         std::to_string(count) + " columns of the header");
         size_t start = i;
-        while (i < n && IsPad<Separator>(line[i]))
-            ++i;
         std::string_view cell;
-        bool junk = false; // text after a closing quote
-        if (i < n && line[i] == '"')
+        uint64_t value = 0;
+        bool wide = false;
+        bool parsed = true;
+        if (ReadPlainCell<Separator>(line, i, value, wide))
         {
-            size_t open = ++i;
-            while (i < n)
-            {
-                if (line[i] == '"')
-                {
-                    if (i + 1 < n && line[i + 1] == '"')
-                    {
-                        i += 2; // a doubled quote, in a text column
-                        continue;
-                    }
-                    break;
-                }
-                ++i;
-            }
-            if (i >= n)
-                return Fail("column " + m_columnNames[col] + ": unterminated quote");
-            cell = line.substr(open, i - open);
-            ++i;
-            while (i < n && IsPad<Separator>(line[i]))
-                ++i;
-            if (i < n && line[i] != Separator)
-            {
-                junk = true;
-                while (i < n && line[i] != Separator)
-                    ++i;
-                cell = line.substr(start, i - start);
-            }
+            cell = line.substr(start, i - start);
         }
         else
         {
-            while (i < n && line[i] != Separator)
-                ++i;
-            cell = TrimPad<Separator>(line.substr(start, i - start));
+            const CellRead read = ReadCell<Separator>(line, i, col, cell, value, wide);
+            if (read == CellRead::Failed)
+                return false;
+            parsed = read == CellRead::Number;
         }
-        uint64_t value = 0;
-        bool wide = false;
         unsigned channels = columns[col].Channels();
-        if (junk || !ParseHex(cell, value, wide))
+        if (!parsed)
         {
             value = 0;
             if (!Noted(col) &&
@@ -522,8 +597,17 @@ bool ParseCaptureText(std::string_view text, const std::string& displayName, Cap
 bool ReadCaptureFile(const std::string& path, Capture& capture, std::string& error,
                      const CaptureReadOptions& options)
 {
+    struct stat st;
+    const uint64_t bytes =
+        path != "-" && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : 0;
     return FeedFile(
-        path, [&](const std::string& name) { return CaptureBuilder(name, options); },
+        path,
+        [&](const std::string& name)
+        {
+            CaptureBuilder builder(name, options);
+            builder.ExpectBytes(bytes);
+            return builder;
+        },
         [&](CaptureBuilder& b) { return b.Finish(capture); }, error);
 }
 

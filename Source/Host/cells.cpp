@@ -8,6 +8,7 @@
 #include <platform/unicode.h>
 
 #include <algorithm>
+#include <cstddef>
 
 namespace lahost
 {
@@ -59,12 +60,34 @@ DWORD Host::AddLabel(std::u16string name, LabelKind kind, unsigned channels, int
         data.created = static_cast<int>(m_createdCount++);
     if (kind == LabelKind::Value)
         m_valueLabels.push_back(m_data.size());
-    m_hot.push_back(HotLabel{nullptr, data.values.data(), kind});
+    HotLabel hot;
+    hot.kind = kind;
+    if (kind == LabelKind::Value)
+    {
+        static_assert(sizeof(ValueCell) == 8 && offsetof(ValueCell, value) == 0);
+        hot.values = data.values.data();
+        hot.cells = reinterpret_cast<const uint8_t*>(hot.values);
+        hot.stride = sizeof(ValueCell);
+        hot.mask = UINT32_MAX;
+        hot.wordStates = data.values.size();
+    }
+    m_hot.push_back(hot);
     m_data.push_back(std::move(data));
     // A column added for a host without capture may have moved the others.
     for (size_t i = 0; i < m_hot.size(); ++i)
-        if (m_data[i].kind == LabelKind::Input)
-            m_hot[i].input = &m_capture.Columns()[static_cast<size_t>(m_data[i].column)];
+    {
+        if (m_data[i].kind != LabelKind::Input)
+            continue;
+        const CaptureColumn& column = m_capture.Columns()[static_cast<size_t>(m_data[i].column)];
+        HotLabel& hot = m_hot[i];
+        hot.cells = column.Cells();
+        hot.stride = column.ByteWidth();
+        hot.mask = ChannelMask(8 * column.ByteWidth());
+        // The states whose value starts at least a word before the column's end.
+        const size_t bytes = column.CellBytes();
+        hot.wordStates = bytes < 8 ? 0 : (bytes - 8) / hot.stride + 1;
+        hot.wordStates = std::min(hot.wordStates, column.Size());
+    }
     return handle;
 }
 
@@ -159,7 +182,7 @@ bool Host::ReadCell(DWORD handle, size_t state, DWORD line, uint64_t& value, uin
     switch (data.kind)
     {
     case LabelKind::Input:
-        value = m_hot[handle - 1].input->Get(state);
+        value = m_capture.Columns()[static_cast<size_t>(data.column)].Get(state);
         return true;
     case LabelKind::Value:
     {

@@ -162,40 +162,40 @@ public:
     STDMETHODIMP GetLabelValue64(LONG* result, DWORD label, ULONGLONG* value, LONG offset,
                                  DWORD line) override
     {
-        return H.Get(SystemSlot::GetLabelValue64, result, label, value, offset, line);
+        return H.Get<SystemSlot::GetLabelValue64>(result, label, value, offset, line);
     }
     STDMETHODIMP GetLabelValue32(LONG* result, DWORD label, DWORD* value, LONG offset, DWORD line) override
     {
-        return H.Get(SystemSlot::GetLabelValue32, result, label, value, offset, line);
+        return H.Get<SystemSlot::GetLabelValue32>(result, label, value, offset, line);
     }
     STDMETHODIMP GetLabelValue16(LONG* result, DWORD label, WORD* value, LONG offset, DWORD line) override
     {
-        return H.Get(SystemSlot::GetLabelValue16, result, label, value, offset, line);
+        return H.Get<SystemSlot::GetLabelValue16>(result, label, value, offset, line);
     }
     STDMETHODIMP GetLabelValue8(LONG* result, DWORD label, BYTE* value, LONG offset, DWORD line) override
     {
-        return H.Get(SystemSlot::GetLabelValue8, result, label, value, offset, line);
+        return H.Get<SystemSlot::GetLabelValue8>(result, label, value, offset, line);
     }
     STDMETHODIMP SetLabelValue128(LONG* result, DWORD label, ULONGLONG first, ULONGLONG second, LONG offset,
                                   DWORD line) override
     {
-        return H.Set(SystemSlot::SetLabelValue128, result, label, first, second, offset, line);
+        return H.SetValue(SystemSlot::SetLabelValue128, result, label, first, second, offset, line);
     }
     STDMETHODIMP SetLabelValue64(LONG* result, DWORD label, ULONGLONG value, LONG offset, DWORD line) override
     {
-        return H.Set(SystemSlot::SetLabelValue64, result, label, value, 0, offset, line);
+        return H.Set<SystemSlot::SetLabelValue64>(result, label, value, offset, line);
     }
     STDMETHODIMP SetLabelValue32(LONG* result, DWORD label, DWORD value, LONG offset, DWORD line) override
     {
-        return H.Set(SystemSlot::SetLabelValue32, result, label, value, 0, offset, line);
+        return H.Set<SystemSlot::SetLabelValue32>(result, label, value, offset, line);
     }
     STDMETHODIMP SetLabelValue16(LONG* result, DWORD label, WORD value, LONG offset, DWORD line) override
     {
-        return H.Set(SystemSlot::SetLabelValue16, result, label, value, 0, offset, line);
+        return H.Set<SystemSlot::SetLabelValue16>(result, label, value, offset, line);
     }
     STDMETHODIMP SetLabelValue8(LONG* result, DWORD label, BYTE value, LONG offset, DWORD line) override
     {
-        return H.Set(SystemSlot::SetLabelValue8, result, label, value, 0, offset, line);
+        return H.Set<SystemSlot::SetLabelValue8>(result, label, value, offset, line);
     }
     STDMETHODIMP SetLabelText(LONG* result, DWORD label, BSTR text, DWORD line) override
     {
@@ -227,9 +227,7 @@ public:
     }
     STDMETHODIMP SetLabelValueValid(LONG* result, DWORD label, BYTE valid, LONG offset, DWORD line) override
     {
-        bool ok = !H.Refused(SystemSlot::SetLabelValueValid) &&
-                  H.WriteCellFlag(label, offset, line, valid != 0, nullptr);
-        return H.Finish(SystemSlot::SetLabelValueValid, result, ok, nullptr, {label, valid, offset, line});
+        return H.Mark<SystemSlot::SetLabelValueValid, false>(result, label, valid, offset, line);
     }
     STDMETHODIMP Method31(LONG* result, DWORD label, DWORD word, LONG offset, DWORD line) override
     {
@@ -237,9 +235,7 @@ public:
     }
     STDMETHODIMP SetLabelValueWidth(LONG* result, DWORD label, DWORD width, LONG offset, DWORD line) override
     {
-        bool ok =
-            !H.Refused(SystemSlot::SetLabelValueWidth) && H.WriteCellFlag(label, offset, line, true, &width);
-        return H.Finish(SystemSlot::SetLabelValueWidth, result, ok, nullptr, {label, width, offset, line});
+        return H.Mark<SystemSlot::SetLabelValueWidth, true>(result, label, width, offset, line);
     }
     STDMETHODIMP Method33(LONG* result, DWORD label, BYTE flag, LONG offset, DWORD line) override
     {
@@ -400,40 +396,40 @@ public:
     STDMETHODIMP GetLabelValue64(LONG* result, DWORD label, ULONGLONG* value, LONG offset,
                                  DWORD line) override
     {
-        return H.Get(System2Slot::GetLabelValue64, result, label, value, offset, line);
+        return H.Get<System2Slot::GetLabelValue64>(result, label, value, offset, line);
     }
     STDMETHODIMP GetLabelValue32(LONG* result, DWORD label, DWORD* value, LONG offset, DWORD line) override
     {
-        return H.Get(System2Slot::GetLabelValue32, result, label, value, offset, line);
+        return H.Get<System2Slot::GetLabelValue32>(result, label, value, offset, line);
     }
     STDMETHODIMP GetLabelValue16(LONG* result, DWORD label, WORD* value, LONG offset, DWORD line) override
     {
-        return H.Get(System2Slot::GetLabelValue16, result, label, value, offset, line);
+        return H.Get<System2Slot::GetLabelValue16>(result, label, value, offset, line);
     }
     STDMETHODIMP GetLabelValue8(LONG* result, DWORD label, BYTE* value, LONG offset, DWORD line) override
     {
-        return H.Get(System2Slot::GetLabelValue8, result, label, value, offset, line);
+        return H.Get<System2Slot::GetLabelValue8>(result, label, value, offset, line);
     }
     STDMETHODIMP SetLabelValue128(LONG* result, DWORD label, ULONGLONG first, ULONGLONG second, LONG offset,
                                   DWORD line) override
     {
-        return H.Set(System2Slot::SetLabelValue128, result, label, first, second, offset, line);
+        return H.SetValue(System2Slot::SetLabelValue128, result, label, first, second, offset, line);
     }
     STDMETHODIMP SetLabelValue64(LONG* result, DWORD label, ULONGLONG value, LONG offset, DWORD line) override
     {
-        return H.Set(System2Slot::SetLabelValue64, result, label, value, 0, offset, line);
+        return H.Set<System2Slot::SetLabelValue64>(result, label, value, offset, line);
     }
     STDMETHODIMP SetLabelValue32(LONG* result, DWORD label, DWORD value, LONG offset, DWORD line) override
     {
-        return H.Set(System2Slot::SetLabelValue32, result, label, value, 0, offset, line);
+        return H.Set<System2Slot::SetLabelValue32>(result, label, value, offset, line);
     }
     STDMETHODIMP SetLabelValue16(LONG* result, DWORD label, WORD value, LONG offset, DWORD line) override
     {
-        return H.Set(System2Slot::SetLabelValue16, result, label, value, 0, offset, line);
+        return H.Set<System2Slot::SetLabelValue16>(result, label, value, offset, line);
     }
     STDMETHODIMP SetLabelValue8(LONG* result, DWORD label, BYTE value, LONG offset, DWORD line) override
     {
-        return H.Set(System2Slot::SetLabelValue8, result, label, value, 0, offset, line);
+        return H.Set<System2Slot::SetLabelValue8>(result, label, value, offset, line);
     }
     STDMETHODIMP SetNamedValue32(LONG* result, BSTR name, DWORD value) override
     {
@@ -562,52 +558,96 @@ HRESULT Host::Get128(Slot slot, LONG* result, DWORD label, ULONGLONG* first, ULO
     return Finish(slot, result, ok, nullptr, {label, offset, line});
 }
 
-// Reads and writes come several a state: with no test option and no recording on, they are the
-// store's work and nothing else; the rest is kept out of their way.
-template <typename T>
-[[gnu::noinline]] HRESULT Host::GetTesting(Slot slot, LONG* result, DWORD label, T* value, LONG offset,
-                                           DWORD line)
+// Reads and writes come several a state. The common one (line 0, no test option and no
+// recording, a cell that is array indexing) is answered inline, with nothing to save or restore;
+// every other goes on to the general body, as a tail call. The slot is a template argument so
+// that the general body's arguments all pass in registers.
+template <Slot S, typename T>
+[[gnu::noinline]] HRESULT Host::GetGeneral(LONG* result, DWORD label, T* value, LONG offset, DWORD line)
 {
     uint64_t v = 0;
-    bool ok = !Refused(slot) && value && ReadLabel(label, offset, line, v);
+    bool ok = !Refused(S) && value && ReadLabel(label, offset, line, v);
     if (ok)
         *value = static_cast<T>(v);
-    return Finish(slot, result, ok, nullptr, {label, offset, line, int64_t(v)});
+    return Finish(S, result, ok, nullptr, {label, offset, line, int64_t(v)});
 }
 
-template <typename T>
-[[gnu::always_inline]] inline HRESULT Host::Get(Slot slot, LONG* result, DWORD label, T* value, LONG offset,
+template <Slot S, typename T>
+[[gnu::always_inline]] inline HRESULT Host::Get(LONG* result, DWORD label, T* value, LONG offset, DWORD line)
+{
+    const size_t state = m_current + static_cast<size_t>(static_cast<int64_t>(offset));
+    if (line == 0 && label - 1 < m_hot.size() && result && value && !Testing()) [[likely]]
+    {
+        // wordStates never exceeds the capture: past either end is the general body's.
+        const HotLabel& hot = m_hot[label - 1];
+        if (!hot.released && state < hot.wordStates)
+        {
+            *value = static_cast<T>(hot.LineZero(state));
+            *result = 1;
+            return S_OK;
+        }
+    }
+    return GetGeneral<S>(result, label, value, offset, line);
+}
+
+template <Slot S>
+[[gnu::noinline]] HRESULT Host::SetGeneral(LONG* result, DWORD label, uint64_t value, LONG offset, DWORD line)
+{
+    return SetValue(S, result, label, value, 0, offset, line);
+}
+
+template <Slot S>
+[[gnu::always_inline]] inline HRESULT Host::Set(LONG* result, DWORD label, uint64_t value, LONG offset,
                                                 DWORD line)
 {
-    if (Testing()) [[unlikely]]
-        return GetTesting(slot, result, label, value, offset, line);
-    uint64_t v;
-    bool ok = value && ReadLabel(label, offset, line, v);
-    if (ok)
-        *value = static_cast<T>(v);
-    if (!result)
-        return E_POINTER;
-    *result = ok;
-    return S_OK;
+    const size_t state = m_current + static_cast<size_t>(static_cast<int64_t>(offset));
+    if (line == 0 && offset <= 0 && label - 1 < m_hot.size() && result && !Testing()) [[likely]]
+    {
+        const HotLabel& hot = m_hot[label - 1];
+        if (hot.kind == LabelKind::Value && !hot.released && !hot.secondWords && state < m_states &&
+            state >= m_listedEnd)
+        {
+            ValueCell& cell = hot.values[state];
+            cell.value = static_cast<uint32_t>(value);
+            cell.flags |= kWritten;
+            *result = 1;
+            return S_OK;
+        }
+    }
+    return SetGeneral<S>(result, label, value, offset, line);
 }
 
-[[gnu::noinline]] HRESULT Host::SetTesting(Slot slot, LONG* result, DWORD label, uint64_t value,
-                                           uint64_t second, LONG offset, DWORD line)
+// Validity (mark: valid or not) or width (mark: the width) of a cell, the same way.
+template <Slot S, bool Width>
+[[gnu::noinline]] HRESULT Host::MarkGeneral(LONG* result, DWORD label, DWORD mark, LONG offset, DWORD line)
+{
+    bool ok = !Refused(S) && WriteCellFlag(label, offset, line, Width || mark != 0, Width ? &mark : nullptr);
+    return Finish(S, result, ok, nullptr, {label, mark, offset, line});
+}
+
+template <Slot S, bool Width>
+[[gnu::always_inline]] inline HRESULT Host::Mark(LONG* result, DWORD label, DWORD mark, LONG offset,
+                                                 DWORD line)
+{
+    const size_t state = m_current + static_cast<size_t>(static_cast<int64_t>(offset));
+    if (line == 0 && offset <= 0 && label - 1 < m_hot.size() && result && !Testing()) [[likely]]
+    {
+        const HotLabel& hot = m_hot[label - 1];
+        if (hot.kind == LabelKind::Value && !hot.released && state < m_states && state >= m_listedEnd)
+        {
+            SetFlag(hot.values[state], Width || mark != 0, Width ? &mark : nullptr);
+            *result = 1;
+            return S_OK;
+        }
+    }
+    return MarkGeneral<S, Width>(result, label, mark, offset, line);
+}
+
+HRESULT Host::SetValue(Slot slot, LONG* result, DWORD label, uint64_t value, uint64_t second, LONG offset,
+                       DWORD line)
 {
     bool ok = !Refused(slot) && WriteLabel(label, value, second, offset, line);
     return Finish(slot, result, ok, nullptr, {label, int64_t(value), offset, line});
-}
-
-[[gnu::always_inline]] inline HRESULT Host::Set(Slot slot, LONG* result, DWORD label, uint64_t value,
-                                                uint64_t second, LONG offset, DWORD line)
-{
-    if (Testing()) [[unlikely]]
-        return SetTesting(slot, result, label, value, second, offset, line);
-    bool ok = WriteLabel(label, value, second, offset, line);
-    if (!result)
-        return E_POINTER;
-    *result = ok;
-    return S_OK;
 }
 
 HRESULT Host::SetNamed32(Slot slot, LONG* result, BSTR name, DWORD value)

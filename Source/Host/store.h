@@ -39,20 +39,10 @@ inline void SetFlag(Host::ValueCell& cell, bool valid, const DWORD* width)
     size_t state;
     if (hot.released || !Target(offset, state))
         return false;
-    if (line != 0 || second)
+    if (line != 0 || second || state >= hot.wordStates)
         return ReadCell(handle, state, line, value, second);
-    switch (hot.kind)
-    {
-    case LabelKind::Input:
-        value = hot.input->Get(state);
-        return true;
-    case LabelKind::Value:
-        value = hot.values[state].value;
-        return true;
-    case LabelKind::Text:
-        return false;
-    }
-    return false;
+    value = hot.LineZero(state);
+    return true;
 }
 
 // The label of a write and its state: a created value label, the current state or an earlier

@@ -57,7 +57,8 @@ struct qxDDRAddInTraits
 
 using qxDDRAddInContext = qxAnalysisAddInContext<qxDDRAddInTraits>;
 
-class CMemoryBusInverseAssembler : public qxAnalysisInverseAssembler<qxDDRAddInTraits>
+// Final: the decoders' calls of its label operations need no virtual call.
+class CMemoryBusInverseAssembler final : public qxAnalysisInverseAssembler<qxDDRAddInTraits>
 {
 public:
     explicit CMemoryBusInverseAssembler(CqxAnalysisSystemConnection2* connection);

@@ -451,7 +451,7 @@ void qxDDRBusDecoderImpl::CheckBurstTerminate(const qxDDRStateContext& state)
     {
         // Captured STAT never changes, so the per-state cache answers as the host would.
         uint32_t stat = 0;
-        if (!reader.ReadLabelValue(stat, labels.GetStatLabel(), offset) || !IsCommand(stat))
+        if (!reader.ReadWord(stat, qxDDRBusSample::STAT, offset) || !IsCommand(stat))
             continue;
         const uint32_t command = GetDDRCommand(stat);
         if (command == DDR_BURST_TERMINATE && offset <= -distance)

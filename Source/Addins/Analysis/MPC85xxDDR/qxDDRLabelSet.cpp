@@ -3,20 +3,7 @@
 
 namespace
 {
-enum
-{
-    ADDR,
-    R_DATA_LS,
-    R_DATA_MS,
-    W_DATA_LS,
-    W_DATA_MS,
-    STAT,
-    SOFTWARE_ADDRESS,
-    MNEMONIC,
-    DDR_TAG,
-    CYCLE_TYPE,
-    LABEL_COUNT
-};
+using enum qxDDRLabelSet::Row;
 
 // Texts as users' setups and documentation know them, odd blanks and names included.
 constexpr qxLabelSpec kLabels[LABEL_COUNT] = {
@@ -96,45 +83,10 @@ qxDDRLabelSet::qxDDRLabelSet(CMemoryBusInverseAssembler* addIn)
 {
 }
 
-DWORD qxDDRLabelSet::GetAddrLabel() const
+std::span<const DWORD> qxDDRLabelSet::StateValueLabels() const
 {
-    return Handle(ADDR);
-}
-DWORD qxDDRLabelSet::GetReadDataLSLabel() const
-{
-    return Handle(R_DATA_LS);
-}
-DWORD qxDDRLabelSet::GetReadDataMSLabel() const
-{
-    return Handle(R_DATA_MS);
-}
-DWORD qxDDRLabelSet::GetWriteDataLSLabel() const
-{
-    return Handle(W_DATA_LS);
-}
-DWORD qxDDRLabelSet::GetWriteDataMSLabel() const
-{
-    return Handle(W_DATA_MS);
-}
-DWORD qxDDRLabelSet::GetStatLabel() const
-{
-    return Handle(STAT);
-}
-DWORD qxDDRLabelSet::GetSoftwareAddressLabel() const
-{
-    return Handle(SOFTWARE_ADDRESS);
-}
-DWORD qxDDRLabelSet::GetMnemonicLabel() const
-{
-    return Handle(MNEMONIC);
-}
-DWORD qxDDRLabelSet::GetTagLabel() const
-{
-    return Handle(DDR_TAG);
-}
-DWORD qxDDRLabelSet::GetCycleTypeLabel() const
-{
-    return Handle(CYCLE_TYPE);
+    static_assert(CYCLE_TYPE == DDR_TAG + 1, "the two rows side by side");
+    return {Handles() + DDR_TAG, 2};
 }
 
 bool qxDDRLabelSet::TestTagBit(int32_t stateOffset, int8_t bit)

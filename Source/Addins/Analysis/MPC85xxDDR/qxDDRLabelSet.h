@@ -39,18 +39,37 @@ public:
 
     explicit qxDDRLabelSet(CMemoryBusInverseAssembler* addIn);
 
-    DWORD GetAddrLabel() const;
-    DWORD GetReadDataLSLabel() const;
-    DWORD GetReadDataMSLabel() const;
-    DWORD GetWriteDataLSLabel() const;
-    DWORD GetWriteDataMSLabel() const;
-    DWORD GetStatLabel() const;
-    DWORD GetSoftwareAddressLabel() const;
-    DWORD GetMnemonicLabel() const;
-    DWORD GetTagLabel() const;
-    DWORD GetCycleTypeLabel() const;
+    // The table's rows, in handle order.
+    enum Row : size_t
+    {
+        ADDR,
+        R_DATA_LS,
+        R_DATA_MS,
+        W_DATA_LS,
+        W_DATA_MS,
+        STAT,
+        SOFTWARE_ADDRESS,
+        MNEMONIC,
+        DDR_TAG,
+        CYCLE_TYPE,
+        LABEL_COUNT
+    };
 
-    // DDR_TAG: never cached, every operation goes to the host.
+    DWORD GetAddrLabel() const { return Handle(ADDR); }
+    DWORD GetReadDataLSLabel() const { return Handle(R_DATA_LS); }
+    DWORD GetReadDataMSLabel() const { return Handle(R_DATA_MS); }
+    DWORD GetWriteDataLSLabel() const { return Handle(W_DATA_LS); }
+    DWORD GetWriteDataMSLabel() const { return Handle(W_DATA_MS); }
+    DWORD GetStatLabel() const { return Handle(STAT); }
+    DWORD GetSoftwareAddressLabel() const { return Handle(SOFTWARE_ADDRESS); }
+    DWORD GetMnemonicLabel() const { return Handle(MNEMONIC); }
+    DWORD GetTagLabel() const { return Handle(DDR_TAG); }
+    DWORD GetCycleTypeLabel() const { return Handle(CYCLE_TYPE); }
+    // DDR_TAG and Cycle Type, which a state's decode reads and writes over and over.
+    std::span<const DWORD> StateValueLabels() const;
+
+    // DDR_TAG: every operation goes to the add-in's base, which keeps the values of the state
+    // being decoded (StateValueLabels).
     bool TestTagBit(int32_t stateOffset, int8_t bit);
     bool SetTagBit(int32_t stateOffset, int8_t bit);
 #define QX_DDR_TAG_BIT(Name, bit) QX_LABEL_BIT(Name, bit, TestTagBit, SetTagBit)

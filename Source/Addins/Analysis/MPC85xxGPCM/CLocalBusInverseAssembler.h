@@ -57,7 +57,8 @@ struct qxGPCMAddInTraits : qxAnalysisAddInParts<CLocalBusInverseAssembler, qxGPC
 
 using qxGPCMAddInContext = qxAnalysisAddInContext<qxGPCMAddInTraits>;
 
-class CLocalBusInverseAssembler : public qxAnalysisInverseAssembler<qxGPCMAddInTraits>
+// Final: the decoders' calls of its label operations need no virtual call.
+class CLocalBusInverseAssembler final : public qxAnalysisInverseAssembler<qxGPCMAddInTraits>
 {
 public:
     explicit CLocalBusInverseAssembler(CqxAnalysisSystemConnection2* connection);

@@ -300,13 +300,13 @@ bool qxGPCMBusDecoderImpl::AssembleOpcode(qxGPCMBusCycle& cycle, qxGPCMBusSample
                                            uint32_t marks = 0;
                                            uint32_t stat = 0;
                                            addIn.GetLabelValue32(cycleType, marks, offset, 0);
-                                           if (!reader.ReadLabelValue(stat, labels.GetStatLabel(), offset))
+                                           if (!reader.ReadWord(stat, qxGPCMBusSample::STAT, offset))
                                                return qxSearchStep::End;
                                            if ((marks & kExtensionBeat) != kExtensionBeat &&
                                                !TestBit(stat, qxGPCMStat::TRANSFER))
                                                return qxSearchStep::Next;
                                            uint32_t data = 0;
-                                           reader.ReadLabelValue(data, labels.GetDataLabel(), offset);
+                                           reader.ReadWord(data, qxGPCMBusSample::DATA, offset);
                                            return opcode.Add(data) ? qxSearchStep::Found : qxSearchStep::Next;
                                        });
     if (!complete)

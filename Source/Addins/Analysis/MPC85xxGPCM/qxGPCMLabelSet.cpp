@@ -3,16 +3,7 @@
 
 namespace
 {
-enum
-{
-    ADDR,
-    DATA,
-    STAT,
-    SOFTWARE_ADDRESS,
-    MNEMONIC,
-    CYCLE_TYPE,
-    LABEL_COUNT
-};
+using enum qxGPCMLabelSet::Row;
 
 // Texts as users' setups know them, the odd names and blanks included.
 constexpr qxLabelSpec kLabels[LABEL_COUNT] = {
@@ -80,29 +71,4 @@ bool qxGPCMLabelSet::RestoreHandles()
     if (!qxAnalysisLabelSet::RestoreHandles())
         return false;
     return AddIn().GetNamedBool(u"MuxMode", MuxMode);
-}
-
-DWORD qxGPCMLabelSet::GetAddrLabel() const
-{
-    return Handle(ADDR);
-}
-DWORD qxGPCMLabelSet::GetDataLabel() const
-{
-    return Handle(DATA);
-}
-DWORD qxGPCMLabelSet::GetStatLabel() const
-{
-    return Handle(STAT);
-}
-DWORD qxGPCMLabelSet::GetSoftwareAddressLabel() const
-{
-    return Handle(SOFTWARE_ADDRESS);
-}
-DWORD qxGPCMLabelSet::GetMnemonicLabel() const
-{
-    return Handle(MNEMONIC);
-}
-DWORD qxGPCMLabelSet::GetCycleTypeLabel() const
-{
-    return Handle(CYCLE_TYPE);
 }

@@ -41,12 +41,24 @@ public:
     bool SaveHandles();
     bool RestoreHandles();
 
-    DWORD GetAddrLabel() const;
-    DWORD GetDataLabel() const;
-    DWORD GetStatLabel() const;
-    DWORD GetSoftwareAddressLabel() const;
-    DWORD GetMnemonicLabel() const;
-    DWORD GetCycleTypeLabel() const;
+    // The table's rows, in handle order.
+    enum Row : size_t
+    {
+        ADDR,
+        DATA,
+        STAT,
+        SOFTWARE_ADDRESS,
+        MNEMONIC,
+        CYCLE_TYPE,
+        LABEL_COUNT
+    };
+
+    DWORD GetAddrLabel() const { return Handle(ADDR); }
+    DWORD GetDataLabel() const { return Handle(DATA); }
+    DWORD GetStatLabel() const { return Handle(STAT); }
+    DWORD GetSoftwareAddressLabel() const { return Handle(SOFTWARE_ADDRESS); }
+    DWORD GetMnemonicLabel() const { return Handle(MNEMONIC); }
+    DWORD GetCycleTypeLabel() const { return Handle(CYCLE_TYPE); }
 
     QX_CYCLE_TYPE_BIT(Decoded, CYCLE_DECODED)
     QX_CYCLE_TYPE_BIT(Data, CYCLE_DATA)

@@ -2,14 +2,6 @@
 
 #include <qxAnalysisSettingsSections.h>
 
-namespace
-{
-bool ValidChipSelect(int8_t cs)
-{
-    return cs >= 0 && cs < GPCM_CHIP_SELECTS;
-}
-} // namespace
-
 qxGPCMProperties::qxGPCMProperties(CqxAnalysisAddInBase2* addIn)
     : qxAnalysisDecodingSettings(addIn), m_addIn(addIn)
 {
@@ -38,22 +30,12 @@ bool qxGPCMProperties::SetBankEnabled(int8_t cs, bool on)
     return true;
 }
 
-bool qxGPCMProperties::GetBankEnabled(int8_t cs) const
-{
-    return ValidChipSelect(cs) && m_bankEnabled[cs];
-}
-
 bool qxGPCMProperties::SetMemWidth(int8_t cs, DWORD code)
 {
     if (!ValidChipSelect(cs))
         return false;
     m_memWidth[cs] = code;
     return true;
-}
-
-DWORD qxGPCMProperties::GetMemWidth(int8_t cs) const
-{
-    return ValidChipSelect(cs) ? m_memWidth[cs] : GPCM_WIDTH_32;
 }
 
 const qxSettingsTable<qxGPCMProperties>& qxGPCMProperties::Table()

@@ -28,9 +28,10 @@ public:
 
     // Chip selects outside 0..7 are refused (set) or read as disabled and 32 bits wide.
     bool SetBankEnabled(int8_t cs, bool on);
-    bool GetBankEnabled(int8_t cs) const;
+    // Inline: every state asks each chip select.
+    bool GetBankEnabled(int8_t cs) const { return ValidChipSelect(cs) && m_bankEnabled[cs]; }
     bool SetMemWidth(int8_t cs, DWORD code);
-    DWORD GetMemWidth(int8_t cs) const;
+    DWORD GetMemWidth(int8_t cs) const { return ValidChipSelect(cs) ? m_memWidth[cs] : GPCM_WIDTH_32; }
 
     // Host named values, then the opcode source's.
     bool SaveSetup();
@@ -44,6 +45,8 @@ public:
     static const qxSettingsTable<qxGPCMProperties>& Table();
 
 private:
+    static bool ValidChipSelect(int8_t cs) { return cs >= 0 && cs < GPCM_CHIP_SELECTS; }
+
     DWORD m_memWidth[GPCM_CHIP_SELECTS] = {};
     bool m_bankEnabled[GPCM_CHIP_SELECTS] = {};
     CqxAnalysisAddInBase2* m_addIn;

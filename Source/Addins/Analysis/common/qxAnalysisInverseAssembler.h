@@ -263,6 +263,7 @@ template <typename Traits> void qxAnalysisInverseAssembler<Traits>::DecodeState(
 {
     m_context->outputLine.Empty();
     m_context->busDecoder->ClearCache();
+    BeginStateValues(m_context->labelSet->StateValueLabels());
     switch (Self().DecodeBusCycle())
     {
     case qxBusCycle::Written:
@@ -275,6 +276,7 @@ template <typename Traits> void qxAnalysisInverseAssembler<Traits>::DecodeState(
         break;
     }
     Self().EndState();
+    EndStateValues();
 }
 
 template <typename Traits> void qxAnalysisInverseAssembler<Traits>::NoteExceptionVector()

@@ -78,29 +78,23 @@ bool qxCycleTypeCache::Read(int32_t stateOffset, uint32_t& value)
         return true;
     }
     uint32_t read = 0;
-    if (!m_addIn.GetLabelValue32(m_label, read, stateOffset, 0))
+    if (!m_addIn.ReadLabelValue32(m_label, read, stateOffset, 0))
         return false;
     m_entries[stateOffset] = read;
     value = read;
     return true;
 }
 
-bool qxCycleTypeCache::TestBit(int32_t stateOffset, int8_t bit)
+bool qxCycleTypeCache::TestBitRead(int32_t stateOffset, int8_t bit)
 {
     uint32_t value = 0;
     return Read(stateOffset, value) && ((value >> (bit & 31)) & 1) != 0;
 }
 
-bool qxCycleTypeCache::SetBit(int32_t stateOffset, int8_t bit)
+bool qxCycleTypeCache::SetBitRead(int32_t stateOffset, int8_t bit)
 {
     uint32_t value = 0;
-    if (!Read(stateOffset, value))
-        return false;
-    value |= 1u << (bit & 31);
-    if (!m_addIn.SetLabelValue32(m_label, value, stateOffset, 0))
-        return false;
-    m_entries[stateOffset] = value;
-    return true;
+    return Read(stateOffset, value) && Write(stateOffset, value | (1u << (bit & 31)));
 }
 
 bool qxCycleTypeCache::GetCached(uint32_t& value, int32_t stateOffset) const
@@ -128,6 +122,7 @@ qxAnalysisLabelSet::~qxAnalysisLabelSet()
 bool qxAnalysisLabelSet::Attach(DWORD* channelCounts)
 {
     bool ok = qxAttachLabels(m_addIn, m_table, m_handles.data(), channelCounts);
+    HandlesChanged();
     m_cycleType.SetLabel(m_handles[m_cycleTypeLabel]);
     return ok;
 }
@@ -141,6 +136,7 @@ bool qxAnalysisLabelSet::SaveHandles()
 bool qxAnalysisLabelSet::RestoreHandles()
 {
     bool ok = qxRestoreLabelHandles(m_addIn, m_table, m_handles.data());
+    HandlesChanged();
     m_cycleType.SetLabel(m_handles[m_cycleTypeLabel]);
     return ok;
 }

@@ -59,13 +59,32 @@ public:
 
     void SetLabel(DWORD label) { m_label = label; }
     void Reset() { m_entries.Clear(); }
-    bool TestBit(int32_t stateOffset, int8_t bit);
-    bool SetBit(int32_t stateOffset, int8_t bit);
+    // A value already read answers inline; the first access of a state's goes to the host.
+    bool TestBit(int32_t stateOffset, int8_t bit)
+    {
+        const uint32_t* cached = m_entries.Find(stateOffset);
+        return cached ? ((*cached >> (bit & 31)) & 1) != 0 : TestBitRead(stateOffset, bit);
+    }
+    bool SetBit(int32_t stateOffset, int8_t bit)
+    {
+        const uint32_t* cached = m_entries.Find(stateOffset);
+        return cached ? Write(stateOffset, *cached | (1u << (bit & 31))) : SetBitRead(stateOffset, bit);
+    }
     bool GetCached(uint32_t& value, int32_t stateOffset) const;
     void SetCached(uint32_t value, int32_t stateOffset) { m_entries[stateOffset] = value; }
 
 private:
     bool Read(int32_t stateOffset, uint32_t& value);
+    bool TestBitRead(int32_t stateOffset, int8_t bit);
+    bool SetBitRead(int32_t stateOffset, int8_t bit);
+    // Every set goes to the host; the cache takes the value once the host has.
+    bool Write(int32_t stateOffset, uint32_t value)
+    {
+        if (!m_addIn.WriteLabelValue32(m_label, value, stateOffset, 0))
+            return false;
+        m_entries[stateOffset] = value;
+        return true;
+    }
 
     CqxAnalysisAddInBase& m_addIn;
     DWORD m_label = 0;
@@ -91,6 +110,12 @@ public:
     DWORD Handle(size_t row) const { return m_handles[row]; }
     // One per row, in table order; the storage lives as long as the set.
     const DWORD* Handles() const { return m_handles.data(); }
+    // Changes whenever the handles may have: for what is worked out from them.
+    uint32_t HandlesVersion() const { return m_handlesVersion; }
+
+    // The labels whose line 0 values the add-in keeps while a state is decoded
+    // (CqxAnalysisAddInBase::BeginStateValues): none unless a set names its own.
+    std::span<const DWORD> StateValueLabels() const { return {}; }
 
     void ResetCache() { m_cycleType.Reset(); }
     bool TestCycleTypeBit(int32_t stateOffset, int8_t bit) { return m_cycleType.TestBit(stateOffset, bit); }
@@ -102,9 +127,13 @@ protected:
     CqxAnalysisAddInBase& AddIn() const { return m_addIn; }
 
 private:
+    // Never 0, which stands for none.
+    void HandlesChanged() { m_handlesVersion = m_handlesVersion == UINT32_MAX ? 1 : m_handlesVersion + 1; }
+
     CqxAnalysisAddInBase& m_addIn;
     std::span<const qxLabelSpec> m_table;
     size_t m_cycleTypeLabel;
     std::vector<DWORD> m_handles;
+    uint32_t m_handlesVersion = 1;
     qxCycleTypeCache m_cycleType;
 };

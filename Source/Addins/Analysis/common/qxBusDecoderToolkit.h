@@ -21,20 +21,15 @@ struct qxSampleLabel
 };
 
 // Reads the captured labels of bus states. Captured values never change, so those of the cached
-// words are read from the host once per state offset until Clear.
-template <size_t Count> class qxBusSampleReader
+// words are read from the host once per state offset until Clear. AddIn: the add-in class, whose
+// reads then need no virtual call.
+template <size_t Count, typename AddIn = CqxAnalysisAddInBase> class qxBusSampleReader
 {
 public:
     // layout: the sample's words in the order they are read.
-    qxBusSampleReader(CqxAnalysisAddInBase& addIn, qxAnalysisLabelSet& labels,
-                      const qxSampleLabel (&layout)[Count])
+    qxBusSampleReader(AddIn& addIn, qxAnalysisLabelSet& labels, const qxSampleLabel (&layout)[Count])
         : m_addIn(addIn), m_labels(labels), m_handles(labels.Handles()), m_layout(layout)
     {
-        for (size_t i = 0; i < Count; ++i)
-        {
-            if (layout[i].cached)
-                m_cachedWords[m_cachedCount++] = static_cast<uint8_t>(i);
-        }
     }
 
     void Clear() { m_cache.Clear(); }
@@ -42,35 +37,34 @@ public:
     // Line 0 of the label at the offset; false when the host read fails.
     bool ReadLabelValue(uint32_t& value, DWORD label, int32_t stateOffset)
     {
-        const int slot = CachedSlot(label);
-        if (slot >= 0)
+        const Slots& slots = CurrentSlots();
+        int slot = -1;
+        for (size_t i = 0; i < slots.cachedCount && slot < 0; ++i)
         {
-            if (const Entry* entry = m_cache.Find(stateOffset); entry && (entry->valid >> slot) & 1)
-            {
-                value = entry->values[slot];
-                return true;
-            }
+            if (slots.cachedHandles[i] == label)
+                slot = slots.cachedWords[i];
         }
-        uint32_t read = 0;
-        if (!m_addIn.GetLabelValue32(label, read, stateOffset, 0))
-            return false;
-        value = read;
-        if (slot >= 0)
-        {
-            Entry& entry = m_cache[stateOffset];
-            entry.values[slot] = read;
-            entry.valid |= 1u << slot;
-        }
-        return true;
+        return Read(value, label, slot, stateOffset, slot >= 0 ? &m_cache[stateOffset] : nullptr);
+    }
+
+    // The same for one word of the sample (Sample::STAT): its label's handle as it is now.
+    bool ReadWord(uint32_t& value, size_t word, int32_t stateOffset)
+    {
+        const Slots& slots = CurrentSlots();
+        const size_t i = slots.layoutOfWord[word];
+        const int slot = slots.slot[i];
+        return Read(value, slots.handles[i], slot, stateOffset, slot >= 0 ? &m_cache[stateOffset] : nullptr);
     }
 
     // Every word in layout order; false at the first failed read, the sample then partly filled.
     // A complete read begins a new look at the state, so the Cycle Type cache starts afresh.
     template <typename Sample> bool ReadSample(Sample& sample, int32_t stateOffset)
     {
-        for (const qxSampleLabel& word : m_layout)
+        const Slots& slots = CurrentSlots();
+        Entry& entry = m_cache[stateOffset];
+        for (size_t i = 0; i < Count; ++i)
         {
-            if (!ReadLabelValue(sample.words[word.word], m_handles[word.labelRow], stateOffset))
+            if (!Read(sample.words[m_layout[i].word], slots.handles[i], slots.slot[i], stateOffset, &entry))
                 return false;
         }
         m_labels.ResetCache();
@@ -80,28 +74,79 @@ public:
 private:
     struct Entry
     {
-        uint32_t values[Count] = {};
+        // Only the words marked valid are read: a new entry clears the marks alone.
+        Entry() {}
+        uint32_t values[Count];
         uint32_t valid = 0; // bit i: values[i]
     };
-    // The first cached word whose label has this handle; -1 when none is cached. Handles are
-    // compared as they are now: a restore may have changed them since the reader was made.
-    int CachedSlot(DWORD label) const
+    // Where each word of the layout is kept: the first cached word whose label has the word's
+    // handle (-1 when none is cached). Handles are taken as they are now: a restore may have
+    // changed them since the reader was made, so the slots follow the label set's handles.
+    struct Slots
     {
-        for (size_t i = 0; i < m_cachedCount; ++i)
+        uint32_t handlesVersion = 0; // of the label set's handles these were made from; 0 none
+        DWORD handles[Count] = {};
+        int8_t slot[Count] = {};
+        DWORD cachedHandles[Count] = {};
+        uint8_t cachedWords[Count] = {};
+        size_t cachedCount = 0;
+        uint8_t layoutOfWord[Count] = {}; // a sample word's place in the layout
+    };
+
+    const Slots& CurrentSlots()
+    {
+        if (m_slots.handlesVersion != m_labels.HandlesVersion())
         {
-            const uint8_t word = m_cachedWords[i];
-            if (m_handles[m_layout[word].labelRow] == label)
-                return word;
+            Slots slots;
+            slots.handlesVersion = m_labels.HandlesVersion();
+            for (size_t i = 0; i < Count; ++i)
+            {
+                slots.handles[i] = m_handles[m_layout[i].labelRow];
+                slots.layoutOfWord[m_layout[i].word] = static_cast<uint8_t>(i);
+                if (m_layout[i].cached)
+                {
+                    slots.cachedHandles[slots.cachedCount] = slots.handles[i];
+                    slots.cachedWords[slots.cachedCount++] = static_cast<uint8_t>(i);
+                }
+            }
+            for (size_t i = 0; i < Count; ++i)
+            {
+                slots.slot[i] = -1;
+                for (size_t k = 0; k < slots.cachedCount && slots.slot[i] < 0; ++k)
+                {
+                    if (slots.cachedHandles[k] == slots.handles[i])
+                        slots.slot[i] = static_cast<int8_t>(slots.cachedWords[k]);
+                }
+            }
+            m_slots = slots;
         }
-        return -1;
+        return m_slots;
     }
 
-    CqxAnalysisAddInBase& m_addIn;
+    bool Read(uint32_t& value, DWORD label, int slot, int32_t stateOffset, Entry* entry)
+    {
+        if (slot >= 0 && (entry->valid >> slot) & 1)
+        {
+            value = entry->values[slot];
+            return true;
+        }
+        uint32_t read = 0;
+        if (!m_addIn.GetCapturedValue32(label, read, stateOffset))
+            return false;
+        value = read;
+        if (slot >= 0)
+        {
+            entry->values[slot] = read;
+            entry->valid |= 1u << slot;
+        }
+        return true;
+    }
+
+    AddIn& m_addIn;
     qxAnalysisLabelSet& m_labels;
     const DWORD* m_handles;
     const qxSampleLabel (&m_layout)[Count];
-    uint8_t m_cachedWords[Count] = {};
-    size_t m_cachedCount = 0;
+    Slots m_slots;
     qxStateOffsetMap<Entry> m_cache;
 };
 
@@ -156,13 +201,13 @@ template <typename Visit> bool qxSearchBack(int32_t base, DWORD backState, Visit
 
 // The Software Address of the state being decoded (line 0): invalid and of no width until the
 // decode knows the address, then valid, 32 bits wide.
-inline void qxClearSoftwareAddress(CqxAnalysisAddInBase& addIn, DWORD label)
+template <typename AddIn> void qxClearSoftwareAddress(AddIn& addIn, DWORD label)
 {
     addIn.SetLabelValueValid(label, false, 0, 0);
     addIn.SetLabelValueWidth(label, 0, 0, 0);
 }
 
-inline void qxWriteSoftwareAddress(CqxAnalysisAddInBase& addIn, DWORD label, uint32_t address)
+template <typename AddIn> void qxWriteSoftwareAddress(AddIn& addIn, DWORD label, uint32_t address)
 {
     addIn.SetLabelValueValid(label, true, 0, 0);
     addIn.SetLabelValueWidth(label, 32, 0, 0);
@@ -183,7 +228,7 @@ struct qxBusDecoderBody
     AddIn& addIn;
     Labels& labels;
     Settings& settings;
-    qxBusSampleReader<Sample::COUNT> reader;
+    qxBusSampleReader<Sample::COUNT, AddIn> reader;
     Cycle lastCycle;
 };
 

@@ -5,7 +5,7 @@
 // ---------------------------------------------------------------- CqxAnalysisAddInBase
 
 CqxAnalysisAddInBase::CqxAnalysisAddInBase(CqxAnalysisSystemConnection* connection)
-    : m_link(new qxAnalysisSystemLink{connection, connection && connection->IsConnected()})
+    : m_link{connection, connection && connection->IsConnected()}
 {
 }
 
@@ -13,16 +13,28 @@ CqxAnalysisAddInBase::~CqxAnalysisAddInBase() = default;
 
 // Every base operation: false without a connection, else the wrapper of the same name.
 #define QX_FORWARD(call)                                                                                     \
-    if (!m_link->connection)                                                                                 \
+    if (!m_link.connection)                                                                                  \
         return false;                                                                                        \
-    return m_link->connection->call
+    return m_link.connection->call
+
+// A label write, and its cell's kept per-state value: a 32-bit write's value is what the host
+// took (or nothing when it refused), a write of another width leaves none.
+#define QX_FORWARD_WRITE(call, keep)                                                                         \
+    if (!m_link.connection)                                                                                  \
+        return false;                                                                                        \
+    bool ok = m_link.connection->call;                                                                       \
+    keep;                                                                                                    \
+    return ok
+#define QX_KEEP_32(value)                                                                                    \
+    StateValues().Locate(label, stateOffset, line).Wrote(static_cast<uint32_t>(value), ok)
+#define QX_KEEP_NONE StateValues().Locate(label, stateOffset, line).Forget()
 
 // Form (a) reads: through a temporary of the host's type, copied back whatever the result.
 #define QX_FORWARD_READ(HostType, call, value)                                                               \
-    if (!m_link->connection)                                                                                 \
+    if (!m_link.connection)                                                                                  \
         return false;                                                                                        \
     HostType local = static_cast<HostType>(value);                                                           \
-    bool ok = m_link->connection->call;                                                                      \
+    bool ok = m_link.connection->call;                                                                       \
     value = static_cast<decltype(+value)>(local);                                                            \
     return ok
 
@@ -46,10 +58,6 @@ bool CqxAnalysisAddInBase::GetLabelValue32(DWORD label, int32_t& value, LONG sta
 {
     QX_FORWARD_READ(DWORD, GetLabelValue32(label, &local, stateOffset, line), value);
 }
-bool CqxAnalysisAddInBase::GetLabelValue32(DWORD label, uint32_t& value, LONG stateOffset, DWORD line)
-{
-    QX_FORWARD(GetLabelValue32(label, &value, stateOffset, line));
-}
 bool CqxAnalysisAddInBase::GetLabelValue64(DWORD label, int64_t& value, LONG stateOffset, DWORD line)
 {
     QX_FORWARD_READ(ULONGLONG, GetLabelValue64(label, &local, stateOffset, line), value);
@@ -61,11 +69,11 @@ bool CqxAnalysisAddInBase::GetLabelValue64(DWORD label, uint64_t& value, LONG st
 bool CqxAnalysisAddInBase::GetLabelValue128(DWORD label, int64_t& first, int64_t& second, LONG stateOffset,
                                             DWORD line)
 {
-    if (!m_link->connection)
+    if (!m_link.connection)
         return false;
     ULONGLONG a = static_cast<ULONGLONG>(first);
     ULONGLONG b = static_cast<ULONGLONG>(second);
-    bool ok = m_link->connection->GetLabelValue128(label, &a, &b, stateOffset, line);
+    bool ok = m_link.connection->GetLabelValue128(label, &a, &b, stateOffset, line);
     first = static_cast<int64_t>(a);
     second = static_cast<int64_t>(b);
     return ok;
@@ -81,46 +89,43 @@ bool CqxAnalysisAddInBase::SetLabelText(DWORD label, const CString& text, DWORD 
 }
 bool CqxAnalysisAddInBase::SetLabelValue8(DWORD label, int8_t value, LONG stateOffset, DWORD line)
 {
-    QX_FORWARD(SetLabelValue8(label, static_cast<BYTE>(value), stateOffset, line));
+    QX_FORWARD_WRITE(SetLabelValue8(label, static_cast<BYTE>(value), stateOffset, line), QX_KEEP_NONE);
 }
 bool CqxAnalysisAddInBase::SetLabelValue8(DWORD label, uint8_t value, LONG stateOffset, DWORD line)
 {
-    QX_FORWARD(SetLabelValue8(label, value, stateOffset, line));
+    QX_FORWARD_WRITE(SetLabelValue8(label, value, stateOffset, line), QX_KEEP_NONE);
 }
 bool CqxAnalysisAddInBase::SetLabelValue16(DWORD label, int16_t value, LONG stateOffset, DWORD line)
 {
-    QX_FORWARD(SetLabelValue16(label, static_cast<WORD>(value), stateOffset, line));
+    QX_FORWARD_WRITE(SetLabelValue16(label, static_cast<WORD>(value), stateOffset, line), QX_KEEP_NONE);
 }
 bool CqxAnalysisAddInBase::SetLabelValue16(DWORD label, uint16_t value, LONG stateOffset, DWORD line)
 {
-    QX_FORWARD(SetLabelValue16(label, value, stateOffset, line));
+    QX_FORWARD_WRITE(SetLabelValue16(label, value, stateOffset, line), QX_KEEP_NONE);
 }
 bool CqxAnalysisAddInBase::SetLabelValue32(DWORD label, int32_t value, LONG stateOffset, DWORD line)
 {
-    QX_FORWARD(SetLabelValue32(label, static_cast<DWORD>(value), stateOffset, line));
-}
-bool CqxAnalysisAddInBase::SetLabelValue32(DWORD label, uint32_t value, LONG stateOffset, DWORD line)
-{
-    QX_FORWARD(SetLabelValue32(label, value, stateOffset, line));
+    QX_FORWARD_WRITE(SetLabelValue32(label, static_cast<DWORD>(value), stateOffset, line), QX_KEEP_32(value));
 }
 bool CqxAnalysisAddInBase::SetLabelValue64(DWORD label, int64_t value, LONG stateOffset, DWORD line)
 {
-    QX_FORWARD(SetLabelValue64(label, static_cast<ULONGLONG>(value), stateOffset, line));
+    QX_FORWARD_WRITE(SetLabelValue64(label, static_cast<ULONGLONG>(value), stateOffset, line), QX_KEEP_NONE);
 }
 bool CqxAnalysisAddInBase::SetLabelValue64(DWORD label, uint64_t value, LONG stateOffset, DWORD line)
 {
-    QX_FORWARD(SetLabelValue64(label, value, stateOffset, line));
+    QX_FORWARD_WRITE(SetLabelValue64(label, value, stateOffset, line), QX_KEEP_NONE);
 }
 bool CqxAnalysisAddInBase::SetLabelValue128(DWORD label, int64_t first, int64_t second, LONG stateOffset,
                                             DWORD line)
 {
-    QX_FORWARD(SetLabelValue128(label, static_cast<ULONGLONG>(first), static_cast<ULONGLONG>(second),
-                                stateOffset, line));
+    QX_FORWARD_WRITE(SetLabelValue128(label, static_cast<ULONGLONG>(first), static_cast<ULONGLONG>(second),
+                                      stateOffset, line),
+                     QX_KEEP_NONE);
 }
 bool CqxAnalysisAddInBase::SetLabelValue128(DWORD label, uint64_t first, uint64_t second, LONG stateOffset,
                                             DWORD line)
 {
-    QX_FORWARD(SetLabelValue128(label, first, second, stateOffset, line));
+    QX_FORWARD_WRITE(SetLabelValue128(label, first, second, stateOffset, line), QX_KEEP_NONE);
 }
 bool CqxAnalysisAddInBase::SetNamedBool(const CString& name, bool value)
 {
@@ -227,6 +232,7 @@ bool CqxAnalysisAddInBase::Method12(DWORD label, const CString& symbolName, DWOR
 }
 bool CqxAnalysisAddInBase::ReleaseLabel(DWORD label)
 {
+    m_stateValues.ForgetLabel(label);
     QX_FORWARD(ReleaseLabel(label));
 }
 bool CqxAnalysisAddInBase::Method14(DWORD w1, DWORD w2, DWORD w3)
@@ -250,25 +256,13 @@ bool CqxAnalysisAddInBase::Method29(DWORD label, BYTE flag, LONG stateOffset, DW
 {
     QX_FORWARD(Method29(label, flag, stateOffset, line));
 }
-bool CqxAnalysisAddInBase::SetLabelValueValid(DWORD label, bool valid, LONG stateOffset, DWORD line)
-{
-    QX_FORWARD(SetLabelValueValid(label, valid ? 1 : 0, stateOffset, line));
-}
 bool CqxAnalysisAddInBase::Method31(DWORD label, DWORD word, LONG stateOffset, DWORD line)
 {
     QX_FORWARD(Method31(label, word, stateOffset, line));
 }
-bool CqxAnalysisAddInBase::SetLabelValueWidth(DWORD label, DWORD width, LONG stateOffset, DWORD line)
-{
-    QX_FORWARD(SetLabelValueWidth(label, width, stateOffset, line));
-}
 bool CqxAnalysisAddInBase::Method33(DWORD label, BYTE flag, LONG stateOffset, DWORD line)
 {
     QX_FORWARD(Method33(label, flag, stateOffset, line));
-}
-bool CqxAnalysisAddInBase::AddLine()
-{
-    QX_FORWARD(AddLine());
 }
 bool CqxAnalysisAddInBase::Method35(DWORD w1, DWORD w2)
 {
@@ -312,12 +306,13 @@ bool CqxAnalysisAddInBase::Method51(const CString& text)
 }
 
 #undef QX_FORWARD
+#undef QX_FORWARD_WRITE
 
 // ---------------------------------------------------------------- CqxAnalysisAddInBase2
 
 CqxAnalysisAddInBase2::CqxAnalysisAddInBase2(CqxAnalysisSystemConnection2* connection)
-    : CqxAnalysisAddInBase(connection),
-      m_link2(new qxAnalysisSystemLink2{connection, connection != nullptr && connection->IsV2Connected()})
+    : CqxAnalysisAddInBase(connection), m_link2{connection,
+                                                connection != nullptr && connection->IsV2Connected()}
 {
 }
 
@@ -338,6 +333,16 @@ CqxAnalysisAddInBase2::~CqxAnalysisAddInBase2() = default;
     if (!host2)                                                                                              \
         return base;                                                                                         \
     return host2->call
+
+// Label writes: the base body keeps its cell's value as form (b) does; through the second
+// interface, the same store, it is kept here.
+#define QX_ROUTE_WRITE(base, call, keep)                                                                     \
+    CqxAnalysisSystemConnection2* host2 = Host2();                                                           \
+    if (!host2)                                                                                              \
+        return base;                                                                                         \
+    bool ok = host2->call;                                                                                   \
+    keep;                                                                                                    \
+    return ok
 
 bool CqxAnalysisAddInBase2::GetLabelValue8(DWORD label, int8_t& value, LONG stateOffset, DWORD line)
 {
@@ -374,30 +379,31 @@ bool CqxAnalysisAddInBase2::GetLabelValue128(DWORD label, int64_t& first, int64_
 }
 bool CqxAnalysisAddInBase2::SetLabelValue8(DWORD label, int8_t value, LONG stateOffset, DWORD line)
 {
-    QX_ROUTE(CqxAnalysisAddInBase::SetLabelValue8(label, value, stateOffset, line),
-             SetLabelValue8(label, static_cast<BYTE>(value), stateOffset, line));
+    QX_ROUTE_WRITE(CqxAnalysisAddInBase::SetLabelValue8(label, value, stateOffset, line),
+                   SetLabelValue8(label, static_cast<BYTE>(value), stateOffset, line), QX_KEEP_NONE);
 }
 bool CqxAnalysisAddInBase2::SetLabelValue16(DWORD label, int16_t value, LONG stateOffset, DWORD line)
 {
-    QX_ROUTE(CqxAnalysisAddInBase::SetLabelValue16(label, value, stateOffset, line),
-             SetLabelValue16(label, static_cast<WORD>(value), stateOffset, line));
+    QX_ROUTE_WRITE(CqxAnalysisAddInBase::SetLabelValue16(label, value, stateOffset, line),
+                   SetLabelValue16(label, static_cast<WORD>(value), stateOffset, line), QX_KEEP_NONE);
 }
 bool CqxAnalysisAddInBase2::SetLabelValue32(DWORD label, int32_t value, LONG stateOffset, DWORD line)
 {
-    QX_ROUTE(CqxAnalysisAddInBase::SetLabelValue32(label, value, stateOffset, line),
-             SetLabelValue32(label, static_cast<DWORD>(value), stateOffset, line));
+    QX_ROUTE_WRITE(CqxAnalysisAddInBase::SetLabelValue32(label, value, stateOffset, line),
+                   SetLabelValue32(label, static_cast<DWORD>(value), stateOffset, line), QX_KEEP_32(value));
 }
 bool CqxAnalysisAddInBase2::SetLabelValue64(DWORD label, int64_t value, LONG stateOffset, DWORD line)
 {
-    QX_ROUTE(CqxAnalysisAddInBase::SetLabelValue64(label, value, stateOffset, line),
-             SetLabelValue64(label, static_cast<ULONGLONG>(value), stateOffset, line));
+    QX_ROUTE_WRITE(CqxAnalysisAddInBase::SetLabelValue64(label, value, stateOffset, line),
+                   SetLabelValue64(label, static_cast<ULONGLONG>(value), stateOffset, line), QX_KEEP_NONE);
 }
 bool CqxAnalysisAddInBase2::SetLabelValue128(DWORD label, int64_t first, int64_t second, LONG stateOffset,
                                              DWORD line)
 {
-    QX_ROUTE(CqxAnalysisAddInBase::SetLabelValue128(label, first, second, stateOffset, line),
-             SetLabelValue128(label, static_cast<ULONGLONG>(first), static_cast<ULONGLONG>(second),
-                              stateOffset, line));
+    QX_ROUTE_WRITE(CqxAnalysisAddInBase::SetLabelValue128(label, first, second, stateOffset, line),
+                   SetLabelValue128(label, static_cast<ULONGLONG>(first), static_cast<ULONGLONG>(second),
+                                    stateOffset, line),
+                   QX_KEEP_NONE);
 }
 bool CqxAnalysisAddInBase2::SetNamedValue64(const CString& name, int64_t value)
 {
@@ -442,5 +448,8 @@ bool CqxAnalysisAddInBase2::Method6(DWORD w1, DWORD w2, DWORD w3, DWORD w4)
 }
 
 #undef QX_ROUTE
+#undef QX_ROUTE_WRITE
 #undef QX_ROUTE_READ
+#undef QX_KEEP_32
+#undef QX_KEEP_NONE
 #undef QX_FORWARD_READ

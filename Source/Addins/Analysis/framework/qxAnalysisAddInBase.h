@@ -5,6 +5,7 @@
 #pragma once
 
 #include "qxAnalysisSystemConnection.h"
+#include "qxStateValueCache.h"
 
 #include <platform/cstring.h>
 
@@ -36,7 +37,10 @@ public:
     virtual bool GetLabelValue16(DWORD label, int16_t& value, LONG stateOffset, DWORD line);
     virtual bool GetLabelValue16(DWORD label, uint16_t& value, LONG stateOffset, DWORD line);
     virtual bool GetLabelValue32(DWORD label, int32_t& value, LONG stateOffset, DWORD line);
-    virtual bool GetLabelValue32(DWORD label, uint32_t& value, LONG stateOffset, DWORD line);
+    virtual bool GetLabelValue32(DWORD label, uint32_t& value, LONG stateOffset, DWORD line)
+    {
+        return ReadLabelValue32(label, value, stateOffset, line);
+    }
     virtual bool GetLabelValue64(DWORD label, int64_t& value, LONG stateOffset, DWORD line);
     virtual bool GetLabelValue64(DWORD label, uint64_t& value, LONG stateOffset, DWORD line);
     virtual bool GetLabelValue128(DWORD label, int64_t& first, int64_t& second, LONG stateOffset, DWORD line);
@@ -48,7 +52,10 @@ public:
     virtual bool SetLabelValue16(DWORD label, int16_t value, LONG stateOffset, DWORD line);
     virtual bool SetLabelValue16(DWORD label, uint16_t value, LONG stateOffset, DWORD line);
     virtual bool SetLabelValue32(DWORD label, int32_t value, LONG stateOffset, DWORD line);
-    virtual bool SetLabelValue32(DWORD label, uint32_t value, LONG stateOffset, DWORD line);
+    virtual bool SetLabelValue32(DWORD label, uint32_t value, LONG stateOffset, DWORD line)
+    {
+        return WriteLabelValue32(label, value, stateOffset, line);
+    }
     virtual bool SetLabelValue64(DWORD label, int64_t value, LONG stateOffset, DWORD line);
     virtual bool SetLabelValue64(DWORD label, uint64_t value, LONG stateOffset, DWORD line);
     virtual bool SetLabelValue128(DWORD label, int64_t first, int64_t second, LONG stateOffset, DWORD line);
@@ -65,6 +72,37 @@ public:
     virtual bool GetNamedValue32(const CString& name, int32_t& value);
     virtual bool GetNamedValue32(const CString& name, uint32_t& value);
     virtual bool GetNamedString(const CString& name, CString& value);
+
+    // Form (b) of the 32-bit read and write, the ones a decode makes most, through the per-state
+    // values: the bodies of the virtual operations, which no add-in overrides, non-virtual so that
+    // the add-in's parts inline them.
+    bool ReadLabelValue32(DWORD label, uint32_t& value, LONG stateOffset, DWORD line)
+    {
+        const qxStateValueCache::Place kept = m_stateValues.Locate(label, stateOffset, line);
+        if (kept.Holds())
+        {
+            value = kept.Value();
+            return true;
+        }
+        if (!m_link.connection || !m_link.connection->GetLabelValue32(label, &value, stateOffset, line))
+            return false;
+        kept.Read(value);
+        return true;
+    }
+    bool WriteLabelValue32(DWORD label, uint32_t value, LONG stateOffset, DWORD line)
+    {
+        if (!m_link.connection)
+            return false;
+        bool ok = m_link.connection->SetLabelValue32(label, value, stateOffset, line);
+        m_stateValues.Locate(label, stateOffset, line).Wrote(value, ok);
+        return ok;
+    }
+    // Line 0 of a captured label, which nothing writes: straight from the host, form (b), past the
+    // per-state values (which hold only labels that are written).
+    bool GetCapturedValue32(DWORD label, uint32_t& value, LONG stateOffset)
+    {
+        return m_link.connection && m_link.connection->GetLabelValue32(label, &value, stateOffset, 0);
+    }
 
     // Driven by the connection object.
     virtual bool OnConnect() = 0;
@@ -100,11 +138,18 @@ public:
     bool Method27(DWORD label, BYTE flag, LONG stateOffset, DWORD line);
     bool Method28(DWORD label, BYTE flag, LONG stateOffset, DWORD line);
     bool Method29(DWORD label, BYTE flag, LONG stateOffset, DWORD line);
-    bool SetLabelValueValid(DWORD label, bool valid, LONG stateOffset, DWORD line);
+    bool SetLabelValueValid(DWORD label, bool valid, LONG stateOffset, DWORD line)
+    {
+        return m_link.connection &&
+               m_link.connection->SetLabelValueValid(label, valid ? 1 : 0, stateOffset, line);
+    }
     bool Method31(DWORD label, DWORD word, LONG stateOffset, DWORD line);
-    bool SetLabelValueWidth(DWORD label, DWORD width, LONG stateOffset, DWORD line);
+    bool SetLabelValueWidth(DWORD label, DWORD width, LONG stateOffset, DWORD line)
+    {
+        return m_link.connection && m_link.connection->SetLabelValueWidth(label, width, stateOffset, line);
+    }
     bool Method33(DWORD label, BYTE flag, LONG stateOffset, DWORD line);
-    bool AddLine();
+    bool AddLine() { return m_link.connection && m_link.connection->AddLine(); }
     bool Method35(DWORD w1, DWORD w2);
     bool Method36(DWORD w1, DWORD w2);
     bool NotifySetupChanged();
@@ -115,10 +160,20 @@ public:
     bool EndProgress();
     bool SetConnectOption(DWORD word);
     bool Method51(const CString& text);
-    bool IsConnected() const { return m_link->connected; }
+    bool IsConnected() const { return m_link.connected; }
+
+    // While one state is decoded, line 0 of these labels is read from the host once per state
+    // offset and kept, written through (qxStateValueCache); End stops it before the host moves on.
+    void BeginStateValues(std::span<const DWORD> labels) { m_stateValues.Begin(labels); }
+    void EndStateValues() { m_stateValues.End(); }
+
+protected:
+    qxStateValueCache& StateValues() { return m_stateValues; }
 
 private:
-    std::unique_ptr<qxAnalysisSystemLink> m_link;
+    // Held in place: every host call starts from it.
+    qxAnalysisSystemLink m_link;
+    qxStateValueCache m_stateValues;
 };
 
 class CqxAnalysisAddInBase2 : public CqxAnalysisAddInBase
@@ -167,11 +222,11 @@ public:
     bool Method4(DWORD w1, DWORD w2);
     bool Method5(DWORD w1, DWORD w2, DWORD w3, DWORD& word);
     bool Method6(DWORD w1, DWORD w2, DWORD w3, DWORD w4);
-    bool IsV2Connected() const { return m_link2->connected; }
+    bool IsV2Connected() const { return m_link2.connected; }
 
 private:
     // The IqxAnalysisSystem2 connection, only when the host offered it.
-    CqxAnalysisSystemConnection2* Host2() const { return m_link2->connected ? m_link2->connection : nullptr; }
+    CqxAnalysisSystemConnection2* Host2() const { return m_link2.connected ? m_link2.connection : nullptr; }
 
-    std::unique_ptr<qxAnalysisSystemLink2> m_link2;
+    qxAnalysisSystemLink2 m_link2;
 };

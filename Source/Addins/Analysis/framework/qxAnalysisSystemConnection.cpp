@@ -15,10 +15,6 @@ CString TakeBstr(BSTR text)
     return copy;
 }
 
-bool Succeeded(HRESULT hr, LONG result)
-{
-    return SUCCEEDED(hr) && result != 0;
-}
 } // namespace
 
 // ---------------------------------------------------------------- IqxAnalysisAddIn
@@ -171,7 +167,7 @@ STDMETHODIMP CqxAnalysisSystemConnection::SaveSetup(LONG* result)
         return false;                                                                                        \
     LONG result = 0;                                                                                         \
     HRESULT hr = m_state->host->call;                                                                        \
-    return Succeeded(hr, result)
+    return qxHostSucceeded(hr, result)
 
 bool CqxAnalysisSystemConnection::Method3(DWORD& word)
 {
@@ -181,7 +177,7 @@ bool CqxAnalysisSystemConnection::Method3(DWORD& word)
     DWORD local = word;
     HRESULT hr = m_state->host->Method3(&result, &local);
     word = local;
-    return Succeeded(hr, result);
+    return qxHostSucceeded(hr, result);
 }
 
 bool CqxAnalysisSystemConnection::GetInstanceName(const CString& currentName, CString& name)
@@ -192,7 +188,7 @@ bool CqxAnalysisSystemConnection::GetInstanceName(const CString& currentName, CS
     LONG result = 0;
     BSTR answer = nullptr;
     HRESULT hr = m_state->host->GetInstanceName(&result, currentName.AllocSysString(), &answer);
-    bool ok = Succeeded(hr, result);
+    bool ok = qxHostSucceeded(hr, result);
     if (ok)
         name = answer ? CString(answer, static_cast<int>(SysStringLen(answer))) : currentName;
     SysFreeString(answer);
@@ -212,7 +208,7 @@ bool CqxAnalysisSystemConnection::CreateMenuItem(const CString& itemText, DWORD&
     DWORD local = menuHandle;
     HRESULT hr = m_state->host->CreateMenuItem(&result, itemText.AllocSysString(), &local);
     menuHandle = local;
-    return Succeeded(hr, result);
+    return qxHostSucceeded(hr, result);
 }
 
 bool CqxAnalysisSystemConnection::Method7(const CString& text)
@@ -230,7 +226,7 @@ bool CqxAnalysisSystemConnection::AttachLabel(const CString& labelName, BYTE fla
     HRESULT hr =
         m_state->host->AttachLabel(&result, labelName.AllocSysString(), flag, label, word, channels, &local);
     boolean = local == 1;
-    return Succeeded(hr, result);
+    return qxHostSucceeded(hr, result);
 }
 
 bool CqxAnalysisSystemConnection::CreateLabel(const CString& labelName, DWORD kind, const CString& text,
@@ -256,7 +252,7 @@ bool CqxAnalysisSystemConnection::Method10(DWORD label, ULONGLONG w1, ULONGLONG 
     if (SUCCEEDED(hr) && result == 1)
         text = CString(answer, static_cast<int>(SysStringLen(answer)));
     SysFreeString(answer);
-    return Succeeded(hr, result);
+    return qxHostSucceeded(hr, result);
 }
 
 bool CqxAnalysisSystemConnection::AddLabelSymbol(DWORD label, const CString& symbolName, DWORD word,
@@ -279,58 +275,6 @@ bool CqxAnalysisSystemConnection::ReleaseLabel(DWORD label)
 bool CqxAnalysisSystemConnection::Method14(DWORD w1, DWORD w2, DWORD w3)
 {
     QX_HOST(Method14(&result, w1, w2, w3));
-}
-
-bool CqxAnalysisSystemConnection::GetLabelValue128(DWORD label, ULONGLONG* first, ULONGLONG* second,
-                                                   LONG stateOffset, DWORD line)
-{
-    QX_HOST(GetLabelValue128(&result, label, first, second, stateOffset, line));
-}
-
-bool CqxAnalysisSystemConnection::GetLabelValue64(DWORD label, ULONGLONG* value, LONG stateOffset, DWORD line)
-{
-    QX_HOST(GetLabelValue64(&result, label, value, stateOffset, line));
-}
-
-bool CqxAnalysisSystemConnection::GetLabelValue32(DWORD label, DWORD* value, LONG stateOffset, DWORD line)
-{
-    QX_HOST(GetLabelValue32(&result, label, value, stateOffset, line));
-}
-
-bool CqxAnalysisSystemConnection::GetLabelValue16(DWORD label, WORD* value, LONG stateOffset, DWORD line)
-{
-    QX_HOST(GetLabelValue16(&result, label, value, stateOffset, line));
-}
-
-bool CqxAnalysisSystemConnection::GetLabelValue8(DWORD label, BYTE* value, LONG stateOffset, DWORD line)
-{
-    QX_HOST(GetLabelValue8(&result, label, value, stateOffset, line));
-}
-
-bool CqxAnalysisSystemConnection::SetLabelValue128(DWORD label, ULONGLONG first, ULONGLONG second,
-                                                   LONG stateOffset, DWORD line)
-{
-    QX_HOST(SetLabelValue128(&result, label, first, second, stateOffset, line));
-}
-
-bool CqxAnalysisSystemConnection::SetLabelValue64(DWORD label, ULONGLONG value, LONG stateOffset, DWORD line)
-{
-    QX_HOST(SetLabelValue64(&result, label, value, stateOffset, line));
-}
-
-bool CqxAnalysisSystemConnection::SetLabelValue32(DWORD label, DWORD value, LONG stateOffset, DWORD line)
-{
-    QX_HOST(SetLabelValue32(&result, label, value, stateOffset, line));
-}
-
-bool CqxAnalysisSystemConnection::SetLabelValue16(DWORD label, WORD value, LONG stateOffset, DWORD line)
-{
-    QX_HOST(SetLabelValue16(&result, label, value, stateOffset, line));
-}
-
-bool CqxAnalysisSystemConnection::SetLabelValue8(DWORD label, BYTE value, LONG stateOffset, DWORD line)
-{
-    QX_HOST(SetLabelValue8(&result, label, value, stateOffset, line));
 }
 
 bool CqxAnalysisSystemConnection::SetLabelText(DWORD label, const CString& text, DWORD line)
@@ -359,19 +303,9 @@ bool CqxAnalysisSystemConnection::Method29(DWORD label, BYTE flag, LONG stateOff
     QX_HOST(Method29(&result, label, flag, stateOffset, line));
 }
 
-bool CqxAnalysisSystemConnection::SetLabelValueValid(DWORD label, BYTE valid, LONG stateOffset, DWORD line)
-{
-    QX_HOST(SetLabelValueValid(&result, label, valid, stateOffset, line));
-}
-
 bool CqxAnalysisSystemConnection::Method31(DWORD label, DWORD word, LONG stateOffset, DWORD line)
 {
     QX_HOST(Method31(&result, label, word, stateOffset, line));
-}
-
-bool CqxAnalysisSystemConnection::SetLabelValueWidth(DWORD label, DWORD width, LONG stateOffset, DWORD line)
-{
-    QX_HOST(SetLabelValueWidth(&result, label, width, stateOffset, line));
 }
 
 bool CqxAnalysisSystemConnection::Method33(DWORD label, BYTE flag, LONG stateOffset, DWORD line)
@@ -379,10 +313,6 @@ bool CqxAnalysisSystemConnection::Method33(DWORD label, BYTE flag, LONG stateOff
     QX_HOST(Method33(&result, label, flag, stateOffset, line));
 }
 
-bool CqxAnalysisSystemConnection::AddLine()
-{
-    QX_HOST(AddLine(&result));
-}
 bool CqxAnalysisSystemConnection::Method35(DWORD w1, DWORD w2)
 {
     QX_HOST(Method35(&result, w1, w2));
@@ -446,7 +376,7 @@ bool CqxAnalysisSystemConnection::GetNamedString(const CString& name, CString& v
         value = CString(answer, static_cast<int>(SysStringLen(answer)));
     // Whatever the result, a string handed back is ours to free.
     SysFreeString(answer);
-    return Succeeded(hr, result);
+    return qxHostSucceeded(hr, result);
 }
 
 bool CqxAnalysisSystemConnection::GetNamedValue32(const CString& name, DWORD& value)
@@ -457,7 +387,7 @@ bool CqxAnalysisSystemConnection::GetNamedValue32(const CString& name, DWORD& va
     DWORD local = value;
     HRESULT hr = m_state->host->GetNamedValue32(&result, name.AllocSysString(), &local);
     value = local;
-    return Succeeded(hr, result);
+    return qxHostSucceeded(hr, result);
 }
 
 bool CqxAnalysisSystemConnection::GetNamedValue64(const CString& name, ULONGLONG* value)
@@ -473,7 +403,7 @@ bool CqxAnalysisSystemConnection::GetNamedBool(const CString& name, bool& value)
     LONG local = 0;
     HRESULT hr = m_state->host->GetNamedBool(&result, name.AllocSysString(), &local);
     value = local != 0;
-    return Succeeded(hr, result);
+    return qxHostSucceeded(hr, result);
 }
 
 bool CqxAnalysisSystemConnection::SetConnectOption(DWORD word)
@@ -627,7 +557,7 @@ STDMETHODIMP CqxAnalysisSystemConnection2::Query(LONG* result, BSTR queryName, B
         return false;                                                                                        \
     LONG result = 0;                                                                                         \
     HRESULT hr = m_state2->host2->call;                                                                      \
-    return Succeeded(hr, result)
+    return qxHostSucceeded(hr, result)
 
 bool CqxAnalysisSystemConnection2::GetStringList(std::vector<CString>& list)
 {
@@ -661,7 +591,7 @@ bool CqxAnalysisSystemConnection2::Method4(DWORD w1, DWORD w2)
     LONG result = 0;
     DWORD value = 0;
     HRESULT hr = m_state2->host2->Method4(&result, w1, w2, &value);
-    return Succeeded(hr, result) && value != 0;
+    return qxHostSucceeded(hr, result) && value != 0;
 }
 
 bool CqxAnalysisSystemConnection2::Method5(DWORD w1, DWORD w2, DWORD w3, DWORD& word)
@@ -672,65 +602,12 @@ bool CqxAnalysisSystemConnection2::Method5(DWORD w1, DWORD w2, DWORD w3, DWORD& 
     DWORD local = word;
     HRESULT hr = m_state2->host2->Method5(&result, w1, w2, w3, &local);
     word = local;
-    return Succeeded(hr, result);
+    return qxHostSucceeded(hr, result);
 }
 
 bool CqxAnalysisSystemConnection2::Method6(DWORD w1, DWORD w2, DWORD w3, DWORD w4)
 {
     QX_HOST2(Method6(&result, w1, w2, w3, w4));
-}
-
-bool CqxAnalysisSystemConnection2::GetLabelValue128(DWORD label, ULONGLONG* first, ULONGLONG* second,
-                                                    LONG stateOffset, DWORD line)
-{
-    QX_HOST2(GetLabelValue128(&result, label, first, second, stateOffset, line));
-}
-
-bool CqxAnalysisSystemConnection2::GetLabelValue64(DWORD label, ULONGLONG* value, LONG stateOffset,
-                                                   DWORD line)
-{
-    QX_HOST2(GetLabelValue64(&result, label, value, stateOffset, line));
-}
-
-bool CqxAnalysisSystemConnection2::GetLabelValue32(DWORD label, DWORD* value, LONG stateOffset, DWORD line)
-{
-    QX_HOST2(GetLabelValue32(&result, label, value, stateOffset, line));
-}
-
-bool CqxAnalysisSystemConnection2::GetLabelValue16(DWORD label, WORD* value, LONG stateOffset, DWORD line)
-{
-    QX_HOST2(GetLabelValue16(&result, label, value, stateOffset, line));
-}
-
-bool CqxAnalysisSystemConnection2::GetLabelValue8(DWORD label, BYTE* value, LONG stateOffset, DWORD line)
-{
-    QX_HOST2(GetLabelValue8(&result, label, value, stateOffset, line));
-}
-
-bool CqxAnalysisSystemConnection2::SetLabelValue128(DWORD label, ULONGLONG first, ULONGLONG second,
-                                                    LONG stateOffset, DWORD line)
-{
-    QX_HOST2(SetLabelValue128(&result, label, first, second, stateOffset, line));
-}
-
-bool CqxAnalysisSystemConnection2::SetLabelValue64(DWORD label, ULONGLONG value, LONG stateOffset, DWORD line)
-{
-    QX_HOST2(SetLabelValue64(&result, label, value, stateOffset, line));
-}
-
-bool CqxAnalysisSystemConnection2::SetLabelValue32(DWORD label, DWORD value, LONG stateOffset, DWORD line)
-{
-    QX_HOST2(SetLabelValue32(&result, label, value, stateOffset, line));
-}
-
-bool CqxAnalysisSystemConnection2::SetLabelValue16(DWORD label, WORD value, LONG stateOffset, DWORD line)
-{
-    QX_HOST2(SetLabelValue16(&result, label, value, stateOffset, line));
-}
-
-bool CqxAnalysisSystemConnection2::SetLabelValue8(DWORD label, BYTE value, LONG stateOffset, DWORD line)
-{
-    QX_HOST2(SetLabelValue8(&result, label, value, stateOffset, line));
 }
 
 bool CqxAnalysisSystemConnection2::SetNamedValue32(const CString& name, DWORD value)
@@ -751,7 +628,7 @@ bool CqxAnalysisSystemConnection2::GetNamedValue32(const CString& name, DWORD& v
     DWORD local = value;
     HRESULT hr = m_state2->host2->GetNamedValue32(&result, name.AllocSysString(), &local);
     value = local;
-    return Succeeded(hr, result);
+    return qxHostSucceeded(hr, result);
 }
 
 bool CqxAnalysisSystemConnection2::GetNamedValue64(const CString& name, ULONGLONG* value)

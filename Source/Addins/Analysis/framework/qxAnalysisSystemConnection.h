@@ -11,6 +11,81 @@
 
 class CqxAnalysisAddInBase2;
 
+// A host call's outcome: the call went through and its result is not 0.
+inline bool qxHostSucceeded(HRESULT hr, LONG result)
+{
+    return SUCCEEDED(hr) && result != 0;
+}
+
+// One host method with the result it writes first; false without a host.
+template <typename Interface, typename... Params, typename... Args>
+bool qxCallHost(Interface* host, HRESULT (STDMETHODCALLTYPE Interface::*method)(LONG*, Params...),
+                Args... args)
+{
+    if (!host)
+        return false;
+    LONG result = 0;
+    HRESULT hr = (host->*method)(&result, args...);
+    return qxHostSucceeded(hr, result);
+}
+
+// The label-value methods, which both host interfaces offer with the same arguments: one set of
+// wrappers over either, inline, as they run several times for every decoded state. Derived gives
+// LabelHost(), the interface, or null without one.
+template <typename Derived, typename Interface> class qxLabelValueWrappers
+{
+public:
+    bool GetLabelValue128(DWORD label, ULONGLONG* first, ULONGLONG* second, LONG stateOffset, DWORD line)
+    {
+        return Call(&Interface::GetLabelValue128, label, first, second, stateOffset, line);
+    }
+    bool GetLabelValue64(DWORD label, ULONGLONG* value, LONG stateOffset, DWORD line)
+    {
+        return Call(&Interface::GetLabelValue64, label, value, stateOffset, line);
+    }
+    bool GetLabelValue32(DWORD label, DWORD* value, LONG stateOffset, DWORD line)
+    {
+        return Call(&Interface::GetLabelValue32, label, value, stateOffset, line);
+    }
+    bool GetLabelValue16(DWORD label, WORD* value, LONG stateOffset, DWORD line)
+    {
+        return Call(&Interface::GetLabelValue16, label, value, stateOffset, line);
+    }
+    bool GetLabelValue8(DWORD label, BYTE* value, LONG stateOffset, DWORD line)
+    {
+        return Call(&Interface::GetLabelValue8, label, value, stateOffset, line);
+    }
+    bool SetLabelValue128(DWORD label, ULONGLONG first, ULONGLONG second, LONG stateOffset, DWORD line)
+    {
+        return Call(&Interface::SetLabelValue128, label, first, second, stateOffset, line);
+    }
+    bool SetLabelValue64(DWORD label, ULONGLONG value, LONG stateOffset, DWORD line)
+    {
+        return Call(&Interface::SetLabelValue64, label, value, stateOffset, line);
+    }
+    bool SetLabelValue32(DWORD label, DWORD value, LONG stateOffset, DWORD line)
+    {
+        return Call(&Interface::SetLabelValue32, label, value, stateOffset, line);
+    }
+    bool SetLabelValue16(DWORD label, WORD value, LONG stateOffset, DWORD line)
+    {
+        return Call(&Interface::SetLabelValue16, label, value, stateOffset, line);
+    }
+    bool SetLabelValue8(DWORD label, BYTE value, LONG stateOffset, DWORD line)
+    {
+        return Call(&Interface::SetLabelValue8, label, value, stateOffset, line);
+    }
+
+protected:
+    ~qxLabelValueWrappers() = default;
+
+private:
+    template <typename Method, typename... Args> bool Call(Method method, Args... args)
+    {
+        return qxCallHost(static_cast<const Derived*>(this)->LabelHost(), method, args...);
+    }
+};
+
 struct qxAnalysisConnectionState
 {
     LONG referenceCount;
@@ -24,7 +99,9 @@ struct qxAnalysisConnectionState2
     CqxAnalysisAddInBase2* addIn;
 };
 
-class CqxAnalysisSystemConnection : public IqxAnalysisAddIn
+class CqxAnalysisSystemConnection
+    : public IqxAnalysisAddIn,
+      public qxLabelValueWrappers<CqxAnalysisSystemConnection, IqxAnalysisSystem>
 {
 public:
     CqxAnalysisSystemConnection();
@@ -66,27 +143,27 @@ public:
                   ULONGLONG w3, ULONGLONG w4);
     bool ReleaseLabel(DWORD label);
     bool Method14(DWORD w1, DWORD w2, DWORD w3);
-    bool GetLabelValue128(DWORD label, ULONGLONG* first, ULONGLONG* second, LONG stateOffset, DWORD line);
-    bool GetLabelValue64(DWORD label, ULONGLONG* value, LONG stateOffset, DWORD line);
-    bool GetLabelValue32(DWORD label, DWORD* value, LONG stateOffset, DWORD line);
-    bool GetLabelValue16(DWORD label, WORD* value, LONG stateOffset, DWORD line);
-    bool GetLabelValue8(DWORD label, BYTE* value, LONG stateOffset, DWORD line);
-    bool SetLabelValue128(DWORD label, ULONGLONG first, ULONGLONG second, LONG stateOffset, DWORD line);
-    bool SetLabelValue64(DWORD label, ULONGLONG value, LONG stateOffset, DWORD line);
-    bool SetLabelValue32(DWORD label, DWORD value, LONG stateOffset, DWORD line);
-    bool SetLabelValue16(DWORD label, WORD value, LONG stateOffset, DWORD line);
-    bool SetLabelValue8(DWORD label, BYTE value, LONG stateOffset, DWORD line);
+    // The label-value methods come from qxLabelValueWrappers.
     bool SetLabelText(DWORD label, const CString& text, DWORD line);
     bool Method26(DWORD w1, BYTE b1, BYTE b2, BYTE b3, BYTE b4, BYTE b5, DWORD w2, BYTE b6, DWORD w3, BYTE b7,
                   DWORD w4, DWORD w5);
     bool Method27(DWORD label, BYTE flag, LONG stateOffset, DWORD line);
     bool Method28(DWORD label, BYTE flag, LONG stateOffset, DWORD line);
     bool Method29(DWORD label, BYTE flag, LONG stateOffset, DWORD line);
-    bool SetLabelValueValid(DWORD label, BYTE valid, LONG stateOffset, DWORD line);
+    // These three, inline, come with several states' decodes.
+    bool SetLabelValueValid(DWORD label, BYTE valid, LONG stateOffset, DWORD line)
+    {
+        return qxCallHost(LabelHost(), &IqxAnalysisSystem::SetLabelValueValid, label, valid, stateOffset,
+                          line);
+    }
     bool Method31(DWORD label, DWORD word, LONG stateOffset, DWORD line);
-    bool SetLabelValueWidth(DWORD label, DWORD width, LONG stateOffset, DWORD line);
+    bool SetLabelValueWidth(DWORD label, DWORD width, LONG stateOffset, DWORD line)
+    {
+        return qxCallHost(LabelHost(), &IqxAnalysisSystem::SetLabelValueWidth, label, width, stateOffset,
+                          line);
+    }
     bool Method33(DWORD label, BYTE flag, LONG stateOffset, DWORD line);
-    bool AddLine();
+    bool AddLine() { return qxCallHost(LabelHost(), &IqxAnalysisSystem::AddLine); }
     bool Method35(DWORD w1, DWORD w2);
     bool Method36(DWORD w1, DWORD w2);
     bool NotifySetupChanged();
@@ -112,10 +189,19 @@ protected:
     CqxAnalysisAddInBase2* AddIn() const { return m_state ? m_state->addIn : nullptr; }
 
     std::unique_ptr<qxAnalysisConnectionState> m_state;
+
+private:
+    friend class qxLabelValueWrappers<CqxAnalysisSystemConnection, IqxAnalysisSystem>;
+    IqxAnalysisSystem* LabelHost() const { return m_state ? m_state->host : nullptr; }
 };
 
-class CqxAnalysisSystemConnection2 : public CqxAnalysisSystemConnection, public IqxAnalysisAddIn2
+class CqxAnalysisSystemConnection2
+    : public CqxAnalysisSystemConnection,
+      public IqxAnalysisAddIn2,
+      public qxLabelValueWrappers<CqxAnalysisSystemConnection2, IqxAnalysisSystem2>
 {
+    using Wrappers2 = qxLabelValueWrappers<CqxAnalysisSystemConnection2, IqxAnalysisSystem2>;
+
 public:
     CqxAnalysisSystemConnection2();
     ~CqxAnalysisSystemConnection2() override;
@@ -140,22 +226,25 @@ public:
     bool Method4(DWORD w1, DWORD w2);
     bool Method5(DWORD w1, DWORD w2, DWORD w3, DWORD& word);
     bool Method6(DWORD w1, DWORD w2, DWORD w3, DWORD w4);
-    bool GetLabelValue128(DWORD label, ULONGLONG* first, ULONGLONG* second, LONG stateOffset, DWORD line);
-    bool GetLabelValue64(DWORD label, ULONGLONG* value, LONG stateOffset, DWORD line);
-    bool GetLabelValue32(DWORD label, DWORD* value, LONG stateOffset, DWORD line);
-    bool GetLabelValue16(DWORD label, WORD* value, LONG stateOffset, DWORD line);
-    bool GetLabelValue8(DWORD label, BYTE* value, LONG stateOffset, DWORD line);
-    bool SetLabelValue128(DWORD label, ULONGLONG first, ULONGLONG second, LONG stateOffset, DWORD line);
-    bool SetLabelValue64(DWORD label, ULONGLONG value, LONG stateOffset, DWORD line);
-    bool SetLabelValue32(DWORD label, DWORD value, LONG stateOffset, DWORD line);
-    bool SetLabelValue16(DWORD label, WORD value, LONG stateOffset, DWORD line);
-    bool SetLabelValue8(DWORD label, BYTE value, LONG stateOffset, DWORD line);
+    // The label values through IqxAnalysisSystem2; those of the first interface are the base's.
+    using Wrappers2::GetLabelValue128;
+    using Wrappers2::GetLabelValue16;
+    using Wrappers2::GetLabelValue32;
+    using Wrappers2::GetLabelValue64;
+    using Wrappers2::GetLabelValue8;
+    using Wrappers2::SetLabelValue128;
+    using Wrappers2::SetLabelValue16;
+    using Wrappers2::SetLabelValue32;
+    using Wrappers2::SetLabelValue64;
+    using Wrappers2::SetLabelValue8;
     bool SetNamedValue32(const CString& name, DWORD value);
     bool SetNamedValue64(const CString& name, ULONGLONG value);
     bool GetNamedValue32(const CString& name, DWORD& value);
     bool GetNamedValue64(const CString& name, ULONGLONG* value);
 
 private:
+    friend Wrappers2;
+    IqxAnalysisSystem2* LabelHost() const { return m_state2 ? m_state2->host2 : nullptr; }
     HRESULT ConnectAndRestore2(LONG* result, IUnknown* host, bool restore);
     void DisconnectAll();
 

@@ -76,6 +76,10 @@ public:
         m_data.shrink_to_fit();
     }
     size_t MemoryBytes() const { return m_data.capacity(); }
+    // The values end to end, ByteWidth() bytes each, little-endian, in CellBytes() bytes (which
+    // may run past the last value); null for a column of no states.
+    const uint8_t* Cells() const { return m_data.empty() ? nullptr : m_data.data(); }
+    size_t CellBytes() const { return m_data.size(); }
 
 private:
     std::u16string m_name;
@@ -167,6 +171,9 @@ class CaptureBuilder
 {
 public:
     explicit CaptureBuilder(std::string displayName, CaptureReadOptions options = {});
+    // The input's size in bytes, when known: the columns are made about that long at the first
+    // state, so that they need not grow.
+    void ExpectBytes(uint64_t bytes) { m_expectBytes = bytes; }
     // One physical line, without its line end. False at the first error.
     bool AddLine(std::string_view line);
     // False when no header came.
@@ -176,6 +183,15 @@ public:
 private:
     bool ParseHeader(std::string_view line);
     template <char Separator> bool ParseState(std::string_view line);
+    enum class CellRead
+    {
+        Number,
+        Other, // no number, or one with text after it
+        Failed
+    };
+    template <char Separator>
+    CellRead ReadCell(std::string_view line, size_t& i, size_t col, std::string_view& cell, uint64_t& value,
+                      bool& wide);
     bool Noted(size_t column) const;
     bool BadCell(size_t column, const std::string& what);
     bool Fail(const std::string& what);
@@ -189,6 +205,8 @@ private:
     std::vector<std::string> m_columnNames; // UTF-8, for messages
     std::vector<uint8_t> m_numeric;         // per column: a cell that is no number is an error
     std::string m_error;
+    uint64_t m_expectBytes = 0;
+    uint64_t m_bytesSeen = 0; // of the lines before the first state
 };
 
 // Reads a capture file; "-" reads standard input. False with a message naming file, line and

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -193,6 +194,7 @@ public:
         uint32_t value = 0;
         uint8_t flags = 0; // kWritten, kInvalid
         uint8_t width = 0;
+        uint16_t unused = 0; // no padding: a read takes the cell's eight bytes whole
     };
     static constexpr uint8_t kWritten = 1;
     static constexpr uint8_t kInvalid = 2;
@@ -309,15 +311,29 @@ private:
         std::vector<Cell> m_cells;
         size_t m_head = 0;
     };
-    // What the reads and writes of line 0 need of a label, packed small beside the others:
-    // several of them a state.
-    struct alignas(32) HotLabel
+    // What the reads and writes of line 0 need of a label: several of them a state.
+    // One cache line each, so that finding one is a shift.
+    struct alignas(64) HotLabel
     {
-        const CaptureColumn* input = nullptr; // input labels
-        ValueCell* values = nullptr;          // value labels: line 0 of each state
-        LabelKind kind;
+        // Line 0 at the states before wordStates: the eight bytes from cells + state * stride,
+        // masked (little-endian, the value first), for an input label's column and a value
+        // label's cells alike. The last states of a narrow column, whose eight bytes would reach
+        // past its end, and text labels (no value, no word states) go the long way.
+        const uint8_t* cells = nullptr;
+        uint64_t mask = 0;
+        size_t wordStates = 0;
+        ValueCell* values = nullptr; // value labels: line 0 of each state
+        uint32_t stride = 0;
+        LabelKind kind = LabelKind::Input;
         bool released = false;
         bool secondWords = false; // a 128-bit write left a second word somewhere
+
+        uint64_t LineZero(size_t state) const
+        {
+            uint64_t value;
+            std::memcpy(&value, cells + state * stride, sizeof value);
+            return value & mask;
+        }
     };
     struct LabelData
     {
@@ -358,16 +374,20 @@ private:
     HRESULT Answer(Slot slot, LONG* result, const std::u16string* text, std::initializer_list<int64_t> args);
     HRESULT QueryInterfaceImpl(REFIID riid, void** out);
     bool Testing() const { return m_options.record || !m_options.failedMethods.empty(); }
-    template <typename T>
-    HRESULT GetTesting(Slot slot, LONG* result, DWORD label, T* value, LONG offset, DWORD line);
-    HRESULT SetTesting(Slot slot, LONG* result, DWORD label, uint64_t value, uint64_t second, LONG offset,
-                       DWORD line);
-    template <typename T>
-    HRESULT Get(Slot slot, LONG* result, DWORD label, T* value, LONG offset, DWORD line);
+    template <Slot S, typename T> HRESULT Get(LONG* result, DWORD label, T* value, LONG offset, DWORD line);
+    template <Slot S, typename T>
+    HRESULT GetGeneral(LONG* result, DWORD label, T* value, LONG offset, DWORD line);
     HRESULT Get128(Slot slot, LONG* result, DWORD label, ULONGLONG* first, ULONGLONG* second, LONG offset,
                    DWORD line);
-    HRESULT Set(Slot slot, LONG* result, DWORD label, uint64_t value, uint64_t second, LONG offset,
-                DWORD line);
+    template <Slot S> HRESULT Set(LONG* result, DWORD label, uint64_t value, LONG offset, DWORD line);
+    template <Slot S> HRESULT SetGeneral(LONG* result, DWORD label, uint64_t value, LONG offset, DWORD line);
+    template <Slot S, bool Width>
+    HRESULT Mark(LONG* result, DWORD label, DWORD mark, LONG offset, DWORD line);
+    template <Slot S, bool Width>
+    HRESULT MarkGeneral(LONG* result, DWORD label, DWORD mark, LONG offset, DWORD line);
+    // The general body of every value write, the 128-bit one included.
+    HRESULT SetValue(Slot slot, LONG* result, DWORD label, uint64_t value, uint64_t second, LONG offset,
+                     DWORD line);
     HRESULT SetNamed32(Slot slot, LONG* result, BSTR name, DWORD value);
     HRESULT SetNamed64(Slot slot, LONG* result, BSTR name, ULONGLONG value);
     HRESULT GetNamed32(Slot slot, LONG* result, BSTR name, DWORD* value);
