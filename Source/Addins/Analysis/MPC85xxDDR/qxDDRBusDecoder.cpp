@@ -498,10 +498,11 @@ void qxDDRBusDecoderImpl::FindFirstBeat(qxDDRStateContext& state)
 // False when the command state cannot be read.
 bool qxDDRBusDecoderImpl::FirstBeatAddress(qxDDRStateContext& state, int32_t commandOffset, uint32_t& address)
 {
-    qxDDRBusSample command;
-    if (!reader.ReadSample(command, commandOffset))
+    // Only the command's column and STAT count here: the data words of that state are not read.
+    uint32_t column = 0, stat = 0;
+    if (!reader.ReadWord(column, qxDDRBusSample::ADDR, commandOffset) ||
+        !reader.ReadWord(stat, qxDDRBusSample::STAT, commandOffset))
         return false;
-    const uint32_t stat = command[qxDDRBusSample::STAT];
     const uint32_t bank = GetDDRBank(stat);
     const uint32_t cs = GetChipSelect(stat);
     const int32_t row = SearchActivate(state, bank, cs, -state.burstDistance);
@@ -513,7 +514,7 @@ bool qxDDRBusDecoderImpl::FirstBeatAddress(qxDDRStateContext& state, int32_t com
                   { return Counter(v) != 0 ? WithCounter(v, Counter(v) - 1) : v & ~Bit(DDR_TAG_BURST); });
     }
     // Row -1 still gives an address: every row bit of the chip select set.
-    address = LinearAddress(static_cast<uint32_t>(row), bank, command[qxDDRBusSample::ADDR], cs);
+    address = LinearAddress(static_cast<uint32_t>(row), bank, column, cs);
     return true;
 }
 
@@ -571,9 +572,10 @@ void qxDDRBusDecoderImpl::MarkBeat(qxDDRStateContext& state)
 // Classification, by the command state's STAT (the state itself when no command was found).
 void qxDDRBusDecoderImpl::Classify(qxDDRStateContext& state)
 {
-    qxDDRBusSample command;
-    if (reader.ReadSample(command, state.CommandOffset()))
-        ClassifyAccess(command[qxDDRBusSample::STAT], state.cycle.address);
+    // STAT alone decides; the burst check has usually read it already.
+    uint32_t stat = 0;
+    if (reader.ReadWord(stat, qxDDRBusSample::STAT, state.CommandOffset()))
+        ClassifyAccess(stat, state.cycle.address);
 }
 
 // The text's kind, by the state's marks; an instruction read gets no bus text.
