@@ -95,32 +95,35 @@ private:
 
     const Slots& CurrentSlots()
     {
-        if (m_slots.handlesVersion != m_labels.HandlesVersion())
-        {
-            Slots slots;
-            slots.handlesVersion = m_labels.HandlesVersion();
-            for (size_t i = 0; i < Count; ++i)
-            {
-                slots.handles[i] = m_handles[m_layout[i].labelRow];
-                slots.layoutOfWord[m_layout[i].word] = static_cast<uint8_t>(i);
-                if (m_layout[i].cached)
-                {
-                    slots.cachedHandles[slots.cachedCount] = slots.handles[i];
-                    slots.cachedWords[slots.cachedCount++] = static_cast<uint8_t>(i);
-                }
-            }
-            for (size_t i = 0; i < Count; ++i)
-            {
-                slots.slot[i] = -1;
-                for (size_t k = 0; k < slots.cachedCount && slots.slot[i] < 0; ++k)
-                {
-                    if (slots.cachedHandles[k] == slots.handles[i])
-                        slots.slot[i] = static_cast<int8_t>(slots.cachedWords[k]);
-                }
-            }
-            m_slots = slots;
-        }
+        if (m_slots.handlesVersion != m_labels.HandlesVersion()) [[unlikely]]
+            MakeSlots();
         return m_slots;
+    }
+    // Out of line: the reads check the version every time and remake the slots about never.
+    [[gnu::noinline]] void MakeSlots()
+    {
+        Slots slots;
+        slots.handlesVersion = m_labels.HandlesVersion();
+        for (size_t i = 0; i < Count; ++i)
+        {
+            slots.handles[i] = m_handles[m_layout[i].labelRow];
+            slots.layoutOfWord[m_layout[i].word] = static_cast<uint8_t>(i);
+            if (m_layout[i].cached)
+            {
+                slots.cachedHandles[slots.cachedCount] = slots.handles[i];
+                slots.cachedWords[slots.cachedCount++] = static_cast<uint8_t>(i);
+            }
+        }
+        for (size_t i = 0; i < Count; ++i)
+        {
+            slots.slot[i] = -1;
+            for (size_t k = 0; k < slots.cachedCount && slots.slot[i] < 0; ++k)
+            {
+                if (slots.cachedHandles[k] == slots.handles[i])
+                    slots.slot[i] = static_cast<int8_t>(slots.cachedWords[k]);
+            }
+        }
+        m_slots = slots;
     }
 
     bool Read(uint32_t& value, DWORD label, int slot, int32_t stateOffset, Entry* entry)
