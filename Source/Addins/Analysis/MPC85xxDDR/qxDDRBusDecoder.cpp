@@ -446,12 +446,16 @@ void qxDDRBusDecoderImpl::RetagState(const qxDDRStateContext& state, int32_t off
 void qxDDRBusDecoderImpl::CheckBurstTerminate(const qxDDRStateContext& state)
 {
     const int32_t distance = BurstDistance(state);
+    // The settings stay as they are while a state is decoded: their chip selects are taken once.
+    const uint32_t enabled = EnabledChipSelects();
+    const auto statPlace = reader.PlaceOf(qxDDRBusSample::STAT);
     int32_t limit = -(state.burstBeats + distance);
     for (int32_t offset = 0; offset > limit; --offset)
     {
         // Captured STAT never changes, so the per-state cache answers as the host would.
         uint32_t stat = 0;
-        if (!reader.ReadWord(stat, qxDDRBusSample::STAT, offset) || !IsCommand(stat))
+        if (!reader.ReadWordAt(stat, statPlace, offset) || !(enabled & AssertedChipSelects(stat)) ||
+            !IsDDRCommandEnabled(stat))
             continue;
         const uint32_t command = GetDDRCommand(stat);
         if (command == DDR_BURST_TERMINATE && offset <= -distance)

@@ -47,13 +47,29 @@ public:
         return Read(value, label, slot, stateOffset, slot >= 0 ? &m_cache[stateOffset] : nullptr);
     }
 
-    // The same for one word of the sample (Sample::STAT): its label's handle as it is now.
-    bool ReadWord(uint32_t& value, size_t word, int32_t stateOffset)
+    // Where one word of the sample is read from: its label's handle as it is now, and its slot.
+    struct WordPlace
+    {
+        DWORD handle;
+        int slot;
+    };
+    WordPlace PlaceOf(size_t word)
     {
         const Slots& slots = CurrentSlots();
         const size_t i = slots.layoutOfWord[word];
-        const int slot = slots.slot[i];
-        return Read(value, slots.handles[i], slot, stateOffset, slot >= 0 ? &m_cache[stateOffset] : nullptr);
+        return {slots.handles[i], slots.slot[i]};
+    }
+    // A word at one offset after another, from a place taken once: the handles stay while a
+    // state is decoded.
+    [[gnu::always_inline]] bool ReadWordAt(uint32_t& value, WordPlace place, int32_t stateOffset)
+    {
+        return Read(value, place.handle, place.slot, stateOffset,
+                    place.slot >= 0 ? &m_cache[stateOffset] : nullptr);
+    }
+    // The same for one word of the sample (Sample::STAT).
+    bool ReadWord(uint32_t& value, size_t word, int32_t stateOffset)
+    {
+        return ReadWordAt(value, PlaceOf(word), stateOffset);
     }
 
     // Every word in layout order; false at the first failed read, the sample then partly filled.
