@@ -69,8 +69,7 @@ public:
     std::span<const DWORD> StateValueLabels() const;
 
     // DDR_TAG: every operation goes to the add-in's base, which keeps the values of the state
-    // being decoded (StateValueLabels).
-    // Inline: a decode tests a dozen or more of these a state, most of them kept values.
+    // being decoded (StateValueLabels); inline, as a decode tests a dozen or more a state.
     bool TestTagBit(int32_t stateOffset, int8_t bit)
     {
         uint32_t value = 0;
