@@ -253,7 +253,7 @@ bool BuildCapture(const Reader& in, lahost::Capture& capture)
     unsigned channels[kLabels];
     for (size_t l = 0; l < kLabels; ++l)
         channels[l] = Channels(in, l);
-    // Every line is as long as the widest: the columns are made long enough at the first state.
+    // No line is longer than this allows, so the columns are made long enough at the first state.
     builder.ExpectBytes(line.size() + 1 + states * (9 * kLabels + 1));
     for (size_t s = 0; s < states; ++s)
     {
