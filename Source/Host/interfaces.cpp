@@ -46,10 +46,64 @@ const char* HostMethodName(HostInterface iface, unsigned slot)
     return slot < std::size(kSystem2Names) ? kSystem2Names[slot] : nullptr;
 }
 
-class Host::SystemImpl final : public IqxAnalysisSystem
+// The label-value methods read and write alike through both interfaces; only their slots differ.
+template <class Interface, class Slot> class Host::LabelValueAnswers : public Interface
 {
 public:
-    explicit SystemImpl(Host& host) : H(host) {}
+    explicit LabelValueAnswers(Host& host) : H(host) {}
+
+    STDMETHODIMP GetLabelValue128(LONG* result, DWORD label, ULONGLONG* first, ULONGLONG* second, LONG offset,
+                                  DWORD line) override
+    {
+        return H.Get128(Slot::GetLabelValue128, result, label, first, second, offset, line);
+    }
+    STDMETHODIMP GetLabelValue64(LONG* result, DWORD label, ULONGLONG* value, LONG offset,
+                                 DWORD line) override
+    {
+        return H.Get<Slot::GetLabelValue64>(result, label, value, offset, line);
+    }
+    STDMETHODIMP GetLabelValue32(LONG* result, DWORD label, DWORD* value, LONG offset, DWORD line) override
+    {
+        return H.Get<Slot::GetLabelValue32>(result, label, value, offset, line);
+    }
+    STDMETHODIMP GetLabelValue16(LONG* result, DWORD label, WORD* value, LONG offset, DWORD line) override
+    {
+        return H.Get<Slot::GetLabelValue16>(result, label, value, offset, line);
+    }
+    STDMETHODIMP GetLabelValue8(LONG* result, DWORD label, BYTE* value, LONG offset, DWORD line) override
+    {
+        return H.Get<Slot::GetLabelValue8>(result, label, value, offset, line);
+    }
+    STDMETHODIMP SetLabelValue128(LONG* result, DWORD label, ULONGLONG first, ULONGLONG second, LONG offset,
+                                  DWORD line) override
+    {
+        return H.SetValue(Slot::SetLabelValue128, result, label, first, second, offset, line);
+    }
+    STDMETHODIMP SetLabelValue64(LONG* result, DWORD label, ULONGLONG value, LONG offset, DWORD line) override
+    {
+        return H.Set<Slot::SetLabelValue64>(result, label, value, offset, line);
+    }
+    STDMETHODIMP SetLabelValue32(LONG* result, DWORD label, DWORD value, LONG offset, DWORD line) override
+    {
+        return H.Set<Slot::SetLabelValue32>(result, label, value, offset, line);
+    }
+    STDMETHODIMP SetLabelValue16(LONG* result, DWORD label, WORD value, LONG offset, DWORD line) override
+    {
+        return H.Set<Slot::SetLabelValue16>(result, label, value, offset, line);
+    }
+    STDMETHODIMP SetLabelValue8(LONG* result, DWORD label, BYTE value, LONG offset, DWORD line) override
+    {
+        return H.Set<Slot::SetLabelValue8>(result, label, value, offset, line);
+    }
+
+protected:
+    Host& H;
+};
+
+class Host::SystemImpl final : public LabelValueAnswers<IqxAnalysisSystem, SystemSlot>
+{
+public:
+    explicit SystemImpl(Host& host) : LabelValueAnswers(host) {}
     virtual ~SystemImpl() = default;
 
     STDMETHODIMP QueryInterface(REFIID riid, void** out) override { return H.QueryInterfaceImpl(riid, out); }
@@ -153,49 +207,6 @@ public:
     STDMETHODIMP Method14(LONG* result, DWORD w1, DWORD w2, DWORD w3) override
     {
         return H.Answer(SystemSlot::Method14, result, nullptr, {w1, w2, w3});
-    }
-    STDMETHODIMP GetLabelValue128(LONG* result, DWORD label, ULONGLONG* first, ULONGLONG* second, LONG offset,
-                                  DWORD line) override
-    {
-        return H.Get128(SystemSlot::GetLabelValue128, result, label, first, second, offset, line);
-    }
-    STDMETHODIMP GetLabelValue64(LONG* result, DWORD label, ULONGLONG* value, LONG offset,
-                                 DWORD line) override
-    {
-        return H.Get<SystemSlot::GetLabelValue64>(result, label, value, offset, line);
-    }
-    STDMETHODIMP GetLabelValue32(LONG* result, DWORD label, DWORD* value, LONG offset, DWORD line) override
-    {
-        return H.Get<SystemSlot::GetLabelValue32>(result, label, value, offset, line);
-    }
-    STDMETHODIMP GetLabelValue16(LONG* result, DWORD label, WORD* value, LONG offset, DWORD line) override
-    {
-        return H.Get<SystemSlot::GetLabelValue16>(result, label, value, offset, line);
-    }
-    STDMETHODIMP GetLabelValue8(LONG* result, DWORD label, BYTE* value, LONG offset, DWORD line) override
-    {
-        return H.Get<SystemSlot::GetLabelValue8>(result, label, value, offset, line);
-    }
-    STDMETHODIMP SetLabelValue128(LONG* result, DWORD label, ULONGLONG first, ULONGLONG second, LONG offset,
-                                  DWORD line) override
-    {
-        return H.SetValue(SystemSlot::SetLabelValue128, result, label, first, second, offset, line);
-    }
-    STDMETHODIMP SetLabelValue64(LONG* result, DWORD label, ULONGLONG value, LONG offset, DWORD line) override
-    {
-        return H.Set<SystemSlot::SetLabelValue64>(result, label, value, offset, line);
-    }
-    STDMETHODIMP SetLabelValue32(LONG* result, DWORD label, DWORD value, LONG offset, DWORD line) override
-    {
-        return H.Set<SystemSlot::SetLabelValue32>(result, label, value, offset, line);
-    }
-    STDMETHODIMP SetLabelValue16(LONG* result, DWORD label, WORD value, LONG offset, DWORD line) override
-    {
-        return H.Set<SystemSlot::SetLabelValue16>(result, label, value, offset, line);
-    }
-    STDMETHODIMP SetLabelValue8(LONG* result, DWORD label, BYTE value, LONG offset, DWORD line) override
-    {
-        return H.Set<SystemSlot::SetLabelValue8>(result, label, value, offset, line);
     }
     STDMETHODIMP SetLabelText(LONG* result, DWORD label, BSTR text, DWORD line) override
     {
@@ -355,15 +366,12 @@ public:
         std::u16string t = Take(text);
         return H.Answer(SystemSlot::Method51, result, &t, {});
     }
-
-private:
-    Host& H;
 };
 
-class Host::System2Impl final : public IqxAnalysisSystem2
+class Host::System2Impl final : public LabelValueAnswers<IqxAnalysisSystem2, System2Slot>
 {
 public:
-    explicit System2Impl(Host& host) : H(host) {}
+    explicit System2Impl(Host& host) : LabelValueAnswers(host) {}
     virtual ~System2Impl() = default;
 
     STDMETHODIMP QueryInterface(REFIID riid, void** out) override { return H.QueryInterfaceImpl(riid, out); }
@@ -388,49 +396,6 @@ public:
     {
         return H.Answer(System2Slot::Method6, result, nullptr, {w1, w2, w3, w4});
     }
-    STDMETHODIMP GetLabelValue128(LONG* result, DWORD label, ULONGLONG* first, ULONGLONG* second, LONG offset,
-                                  DWORD line) override
-    {
-        return H.Get128(System2Slot::GetLabelValue128, result, label, first, second, offset, line);
-    }
-    STDMETHODIMP GetLabelValue64(LONG* result, DWORD label, ULONGLONG* value, LONG offset,
-                                 DWORD line) override
-    {
-        return H.Get<System2Slot::GetLabelValue64>(result, label, value, offset, line);
-    }
-    STDMETHODIMP GetLabelValue32(LONG* result, DWORD label, DWORD* value, LONG offset, DWORD line) override
-    {
-        return H.Get<System2Slot::GetLabelValue32>(result, label, value, offset, line);
-    }
-    STDMETHODIMP GetLabelValue16(LONG* result, DWORD label, WORD* value, LONG offset, DWORD line) override
-    {
-        return H.Get<System2Slot::GetLabelValue16>(result, label, value, offset, line);
-    }
-    STDMETHODIMP GetLabelValue8(LONG* result, DWORD label, BYTE* value, LONG offset, DWORD line) override
-    {
-        return H.Get<System2Slot::GetLabelValue8>(result, label, value, offset, line);
-    }
-    STDMETHODIMP SetLabelValue128(LONG* result, DWORD label, ULONGLONG first, ULONGLONG second, LONG offset,
-                                  DWORD line) override
-    {
-        return H.SetValue(System2Slot::SetLabelValue128, result, label, first, second, offset, line);
-    }
-    STDMETHODIMP SetLabelValue64(LONG* result, DWORD label, ULONGLONG value, LONG offset, DWORD line) override
-    {
-        return H.Set<System2Slot::SetLabelValue64>(result, label, value, offset, line);
-    }
-    STDMETHODIMP SetLabelValue32(LONG* result, DWORD label, DWORD value, LONG offset, DWORD line) override
-    {
-        return H.Set<System2Slot::SetLabelValue32>(result, label, value, offset, line);
-    }
-    STDMETHODIMP SetLabelValue16(LONG* result, DWORD label, WORD value, LONG offset, DWORD line) override
-    {
-        return H.Set<System2Slot::SetLabelValue16>(result, label, value, offset, line);
-    }
-    STDMETHODIMP SetLabelValue8(LONG* result, DWORD label, BYTE value, LONG offset, DWORD line) override
-    {
-        return H.Set<System2Slot::SetLabelValue8>(result, label, value, offset, line);
-    }
     STDMETHODIMP SetNamedValue32(LONG* result, BSTR name, DWORD value) override
     {
         return H.SetNamed32(System2Slot::SetNamedValue32, result, name, value);
@@ -447,9 +412,6 @@ public:
     {
         return H.GetNamed64(System2Slot::GetNamedValue64, result, name, value);
     }
-
-private:
-    Host& H;
 };
 
 std::unique_ptr<Host::SystemImpl, Host::Deleter> Host::MakeSystem(Host& host)

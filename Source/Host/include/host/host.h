@@ -232,6 +232,7 @@ public:
     ProgressBar& Progress() { return *m_progress; }
 
 private:
+    template <class Interface, class Slot> class LabelValueAnswers;
     class SystemImpl;
     class System2Impl;
     struct Stream;
