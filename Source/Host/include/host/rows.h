@@ -5,11 +5,55 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <cstring>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 namespace lahost
 {
+
+// UTF-16 texts end to end. It grows without clearing what is about to be written over, and
+// keeps its room when cleared, so that refilling it per batch costs the copies alone.
+class TextChars
+{
+public:
+    const char16_t* data() const { return m_data.get(); }
+    size_t size() const { return m_size; }
+    size_t capacity() const { return m_capacity; }
+    void clear() { m_size = 0; }
+    // Room for n more characters, counted in size(); the caller writes them.
+    char16_t* Extend(size_t n)
+    {
+        if (m_size + n > m_capacity)
+            Grow(m_size + n);
+        char16_t* at = m_data.get() + m_size;
+        m_size += n;
+        return at;
+    }
+    void append(std::u16string_view text)
+    {
+        if (!text.empty())
+            std::memcpy(Extend(text.size()), text.data(), text.size() * sizeof(char16_t));
+    }
+
+private:
+    void Grow(size_t least)
+    {
+        size_t room = m_capacity < 64 ? 64 : m_capacity * 2;
+        while (room < least)
+            room *= 2;
+        std::unique_ptr<char16_t[]> bigger(new char16_t[room]);
+        if (m_size)
+            std::memcpy(bigger.get(), m_data.get(), m_size * sizeof(char16_t));
+        m_data = std::move(bigger);
+        m_capacity = room;
+    }
+
+    std::unique_ptr<char16_t[]> m_data;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
 
 struct RowBatch
 {
@@ -30,7 +74,7 @@ struct RowBatch
 
     std::vector<Row> rows;
     std::vector<Cell> cells; // rows.size() times the created labels, in creation order
-    std::u16string chars;
+    TextChars chars;
 
     bool Empty() const { return rows.empty(); }
     void Clear()
