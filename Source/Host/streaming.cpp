@@ -32,9 +32,10 @@ struct TextEntry
     uint32_t length;
 };
 
-// A batch goes to the sink at about this size, so that the formatting can overlap the decode.
-constexpr size_t kBatchRows = 4096;
-constexpr size_t kBatchChars = size_t{1} << 18;
+// A batch goes to the sink at about this size, so that the formatting can overlap the decode;
+// smaller ones cost a wake-up of the formatting thread more often than they save.
+constexpr size_t kBatchRows = 16384;
+constexpr size_t kBatchChars = size_t{1} << 20;
 
 } // namespace
 
