@@ -9,6 +9,8 @@
 
 #include <platform/unicode.h>
 
+#include <algorithm>
+
 namespace lahost
 {
 
@@ -36,6 +38,15 @@ struct TextEntry
 // smaller ones cost a wake-up of the formatting thread more often than they save.
 constexpr size_t kBatchRows = 16384;
 constexpr size_t kBatchChars = size_t{1} << 20;
+
+// A new row's cells, none of them written.
+RowBatch::Cell* AddRow(RowBatch& batch, size_t state, unsigned line, size_t created)
+{
+    batch.rows.push_back(RowBatch::Row{state, line});
+    RowBatch::Cell* cells = batch.cells.Extend(created);
+    std::fill_n(cells, created, RowBatch::Cell{});
+    return cells;
+}
 
 } // namespace
 
@@ -201,9 +212,7 @@ void Host::ListStatesBefore(size_t end)
             const unsigned lines = ExtraLines(state);
             for (unsigned line = 0; line <= lines; ++line)
             {
-                batch.rows.push_back(RowBatch::Row{state, line});
-                batch.cells.resize(batch.cells.size() + m_createdCount);
-                CopyValues(state, line, batch.cells.data() + batch.cells.size() - m_createdCount);
+                CopyValues(state, line, AddRow(batch, state, line, m_createdCount));
             }
         }
         // This state's texts are the first in the spool.
@@ -242,7 +251,8 @@ void Host::ListStatesBefore(size_t end)
                 st.waitingChars -= entry.length;
                 if (!wanted)
                     continue;
-                RowBatch::Cell& cell = batch.cells[(firstRow + entry.line) * m_createdCount + entry.created];
+                RowBatch::Cell& cell =
+                    batch.cells.data()[(firstRow + entry.line) * m_createdCount + entry.created];
                 cell.value = static_cast<uint32_t>(at + entry.offset);
                 cell.length = entry.length;
             }
@@ -285,9 +295,7 @@ void Host::CopyRows(size_t state, RowBatch& batch) const
     const unsigned lines = ExtraLines(state);
     for (unsigned line = 0; line <= lines; ++line)
     {
-        batch.rows.push_back(RowBatch::Row{state, line});
-        batch.cells.resize(batch.cells.size() + m_createdCount);
-        RowBatch::Cell* cells = batch.cells.data() + batch.cells.size() - m_createdCount;
+        RowBatch::Cell* cells = AddRow(batch, state, line, m_createdCount);
         CopyValues(state, line, cells);
         for (size_t i = 0; i < m_data.size(); ++i)
         {

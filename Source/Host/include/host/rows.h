@@ -13,28 +13,30 @@
 namespace lahost
 {
 
-// UTF-16 texts end to end. It grows without clearing what is about to be written over, and
-// keeps its room when cleared, so that refilling it per batch costs the copies alone.
-class TextChars
+// Items end to end (UTF-16 texts, row cells). It grows without clearing what is about to be
+// written over, and keeps its room when cleared, so that refilling it per batch costs the
+// copies alone.
+template <typename T> class RowBuffer
 {
 public:
-    const char16_t* data() const { return m_data.get(); }
+    const T* data() const { return m_data.get(); }
+    T* data() { return m_data.get(); }
     size_t size() const { return m_size; }
     size_t capacity() const { return m_capacity; }
     void clear() { m_size = 0; }
-    // Room for n more characters, counted in size(); the caller writes them.
-    char16_t* Extend(size_t n)
+    // Room for n more items, counted in size(); the caller writes them.
+    T* Extend(size_t n)
     {
         if (m_size + n > m_capacity)
             Grow(m_size + n);
-        char16_t* at = m_data.get() + m_size;
+        T* at = m_data.get() + m_size;
         m_size += n;
         return at;
     }
-    void append(std::u16string_view text)
+    void append(std::basic_string_view<T> items)
     {
-        if (!text.empty())
-            std::memcpy(Extend(text.size()), text.data(), text.size() * sizeof(char16_t));
+        if (!items.empty())
+            std::memcpy(Extend(items.size()), items.data(), items.size() * sizeof(T));
     }
 
 private:
@@ -43,17 +45,19 @@ private:
         size_t room = m_capacity < 64 ? 64 : m_capacity * 2;
         while (room < least)
             room *= 2;
-        std::unique_ptr<char16_t[]> bigger(new char16_t[room]);
+        std::unique_ptr<T[]> bigger(new T[room]);
         if (m_size)
-            std::memcpy(bigger.get(), m_data.get(), m_size * sizeof(char16_t));
+            std::memcpy(static_cast<void*>(bigger.get()), m_data.get(), m_size * sizeof(T));
         m_data = std::move(bigger);
         m_capacity = room;
     }
 
-    std::unique_ptr<char16_t[]> m_data;
+    std::unique_ptr<T[]> m_data;
     size_t m_size = 0;
     size_t m_capacity = 0;
 };
+
+using TextChars = RowBuffer<char16_t>;
 
 struct RowBatch
 {
@@ -73,7 +77,7 @@ struct RowBatch
     static constexpr uint32_t kUnwritten = UINT32_MAX;
 
     std::vector<Row> rows;
-    std::vector<Cell> cells; // rows.size() times the created labels, in creation order
+    RowBuffer<Cell> cells; // rows.size() times the created labels, in creation order
     TextChars chars;
 
     bool Empty() const { return rows.empty(); }
