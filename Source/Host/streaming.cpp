@@ -215,48 +215,54 @@ void Host::ListStatesBefore(size_t end)
                 CopyValues(state, line, AddRow(batch, state, line, m_createdCount));
             }
         }
-        // This state's texts are the first in the spool.
-        if (!st.haveNext && st.texts.Size() >= sizeof(TextBlock))
+        // This state's texts are the first in the spool. A failure ends them; the host stops
+        // at its error.
+        do
         {
-            if (!st.texts.Read(&st.next, sizeof st.next))
+            if (!st.haveNext && st.texts.Size() >= sizeof(TextBlock))
             {
-                Fail("capacity: the texts waiting for their rows cannot be read back: " + st.texts.Error());
-                break;
+                if (!st.texts.Read(&st.next, sizeof st.next))
+                {
+                    Fail("capacity: the texts waiting for their rows cannot be read back: " +
+                         st.texts.Error());
+                    break;
+                }
+                st.haveNext = true;
             }
-            st.haveNext = true;
-        }
-        if (st.haveNext && st.next.state == state)
-        {
-            st.haveNext = false;
-            TextChars& chars = wanted ? batch.chars : st.skipped;
-            if (!wanted)
-                chars.clear();
-            const size_t at = chars.size();
-            if (at + st.next.chars > RowBatch::kUnwritten - 1)
+            if (st.haveNext && st.next.state == state)
             {
-                // A row's cells place their texts in 32 bits.
-                Fail("capacity: the texts of state " + std::to_string(m_capture.StateNumber(state)) +
-                     " exceed the 4294967294 characters a row can hold");
-                break;
-            }
-            st.entries.resize(st.next.texts);
-            if (!st.texts.Read(st.entries.data(), st.entries.size() * sizeof(TextEntry)) ||
-                !st.texts.Read(chars.Extend(st.next.chars), st.next.chars * sizeof(char16_t)))
-            {
-                Fail("capacity: the texts waiting for their rows cannot be read back: " + st.texts.Error());
-                break;
-            }
-            for (const TextEntry& entry : st.entries)
-            {
-                st.waitingChars -= entry.length;
+                st.haveNext = false;
+                TextChars& chars = wanted ? batch.chars : st.skipped;
                 if (!wanted)
-                    continue;
-                RowBatch::Cell& cell =
-                    batch.cells.data()[(firstRow + entry.line) * m_createdCount + entry.created];
-                cell.value = static_cast<uint32_t>(at + entry.offset);
-                cell.length = entry.length;
+                    chars.clear();
+                const size_t at = chars.size();
+                if (at + st.next.chars > RowBatch::kUnwritten - 1)
+                {
+                    // A row's cells place their texts in 32 bits.
+                    Fail("capacity: the texts of state " + std::to_string(m_capture.StateNumber(state)) +
+                         " exceed the 4294967294 characters a row can hold");
+                    break;
+                }
+                st.entries.resize(st.next.texts);
+                if (!st.texts.Read(st.entries.data(), st.entries.size() * sizeof(TextEntry)) ||
+                    !st.texts.Read(chars.Extend(st.next.chars), st.next.chars * sizeof(char16_t)))
+                {
+                    Fail("capacity: the texts waiting for their rows cannot be read back: " +
+                         st.texts.Error());
+                    break;
+                }
+                for (const TextEntry& entry : st.entries)
+                {
+                    st.waitingChars -= entry.length;
+                    if (!wanted)
+                        continue;
+                    RowBatch::Cell& cell =
+                        batch.cells.data()[(firstRow + entry.line) * m_createdCount + entry.created];
+                    cell.value = static_cast<uint32_t>(at + entry.offset);
+                    cell.length = entry.length;
+                }
             }
-        }
+        } while (false);
         if (batch.rows.size() >= kBatchRows || batch.chars.size() >= kBatchChars)
         {
             st.sink->Take(batch);
