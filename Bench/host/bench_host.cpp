@@ -266,10 +266,10 @@ BENCHMARK(BM_HostBytesPerState)
 // A streaming decode end to end on the host's side: the calls of each state, the texts through
 // the spool, the rows handed over once past the look-back of 500 states, and (csv=1) their CSV
 // written to /dev/null on the formatting thread. allocs_per_state counts the allocations of the
-// second half, once the buffers have their size: none are wanted.
+// second half, once the buffers and the writer's batches have their size: none are wanted.
 void BM_StreamingDecode(benchmark::State& state)
 {
-    const Capture capture = DdrCapture(100000);
+    const Capture capture = DdrCapture(400000);
     const bool csv = state.range(0) != 0;
     std::FILE* null = std::fopen("/dev/null", "w");
     long warmAllocations = 0;
