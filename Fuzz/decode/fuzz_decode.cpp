@@ -250,20 +250,31 @@ bool BuildCapture(const Reader& in, lahost::Capture& capture)
     if (!builder.AddLine(line))
         Fail("the capture header is refused: " + builder.Error());
     const size_t states = std::min(kMaxStates, in.size > kHeader ? (in.size - kHeader) / kStateBytes : 0);
+    unsigned channels[kLabels];
+    for (size_t l = 0; l < kLabels; ++l)
+        channels[l] = Channels(in, l);
+    // No line is longer than this allows, so the columns are made long enough at the first state.
+    builder.ExpectBytes(line.size() + 1 + states * (9 * kLabels + 1));
     for (size_t s = 0; s < states; ++s)
     {
-        line.clear();
+        // Each cell in hexadecimal, written by hand: a formatted print per cell cost more than the
+        // capture's own reading of it.
+        char text[9 * kLabels];
+        char* out = text;
         for (size_t l = 0; l < kLabels; ++l)
         {
-            const unsigned channels = Channels(in, l);
             uint32_t value = in.Word(kHeader + s * kStateBytes + 4 * l);
-            if (channels < 32)
-                value &= (1u << channels) - 1;
-            char cell[12];
-            std::snprintf(cell, sizeof cell, l ? ",%x" : "%x", value);
-            line += cell;
+            if (channels[l] < 32)
+                value &= (1u << channels[l]) - 1;
+            if (l)
+                *out++ = ',';
+            int digits = 1;
+            while (digits < 8 && value >> (4 * digits))
+                ++digits;
+            for (int d = digits - 1; d >= 0; --d)
+                *out++ = "0123456789abcdef"[(value >> (4 * d)) & 15];
         }
-        if (!builder.AddLine(line))
+        if (!builder.AddLine(std::string_view(text, static_cast<size_t>(out - text))))
             Fail("a state is refused: " + builder.Error());
     }
     return builder.Finish(capture);
@@ -381,7 +392,7 @@ bool Connect(const Reader& in, lahost::Host& host, IUnknown* system, CqxAnalysis
     if (!host.RestoreHostSetup(store, error))
         Fail("the saved host setup does not restore: " + error);
     backState = SavedBackState(store);
-    host.NamedValues() = store;
+    host.NamedValues() = std::move(store);
     connection.ConnectAndRestore(&result, system);
     return result == 1;
 }

@@ -13,6 +13,7 @@
 #include <platform/unicode.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string_view>
 #include <unordered_set>
@@ -48,6 +49,13 @@ LONG Set(IqxAnalysisAddIn2* addIn, const std::u16string& xml)
     return result;
 }
 
+// Compared as bytes: the string's own comparison goes character by character, and under the
+// fuzzer's comparison hooks that cost as much as the answer took to build.
+bool Same(const std::u16string& a, const std::u16string& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
 struct Session
 {
     qxtest::FakeHost host;
@@ -72,7 +80,7 @@ struct Session
             std::abort();
         addIn = connection;
         fresh = Query(addIn);
-        if (Set(addIn, fresh) != 1 || Query(addIn) != fresh)
+        if (Set(addIn, fresh) != 1 || !Same(Query(addIn), fresh))
             std::abort();
         Forget();
     }
@@ -129,10 +137,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Set(s.addIn, Utf8ToUtf16(input));
 #endif
     std::u16string answer = Query(s.addIn);
-    if (answer != s.fresh)
+    if (!Same(answer, s.fresh))
     {
         if (s.readsBack.insert(std::hash<std::u16string>()(answer)).second &&
-            (Set(s.addIn, answer) != 1 || Query(s.addIn) != answer))
+            (Set(s.addIn, answer) != 1 || !Same(Query(s.addIn), answer)))
             std::abort();
         // Back to the fresh settings for the next input.
         if (Set(s.addIn, s.fresh) != 1)

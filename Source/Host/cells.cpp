@@ -72,6 +72,7 @@ DWORD Host::AddLabel(std::u16string name, LabelKind kind, unsigned channels, int
         hot.wordStates = data.values.size();
     }
     m_hot.push_back(hot);
+    m_hotCount = m_hot.size();
     m_data.push_back(std::move(data));
     // A column added for a host without capture may have moved the others.
     for (size_t i = 0; i < m_hot.size(); ++i)

@@ -576,7 +576,7 @@ template <Slot S, typename T>
 [[gnu::always_inline]] inline HRESULT Host::Get(LONG* result, DWORD label, T* value, LONG offset, DWORD line)
 {
     const size_t state = m_current + static_cast<size_t>(static_cast<int64_t>(offset));
-    if (line == 0 && label - 1 < m_hot.size() && result && value && !Testing()) [[likely]]
+    if (line == 0 && label - 1 < m_hotCount && result && value && !Testing()) [[likely]]
     {
         // wordStates never exceeds the capture: past either end is the general body's.
         const HotLabel& hot = m_hot[label - 1];
@@ -601,7 +601,7 @@ template <Slot S>
                                                 DWORD line)
 {
     const size_t state = m_current + static_cast<size_t>(static_cast<int64_t>(offset));
-    if (line == 0 && offset <= 0 && label - 1 < m_hot.size() && result && !Testing()) [[likely]]
+    if (line == 0 && offset <= 0 && label - 1 < m_hotCount && result && !Testing()) [[likely]]
     {
         const HotLabel& hot = m_hot[label - 1];
         if (hot.kind == LabelKind::Value && !hot.released && !hot.secondWords && state < m_states &&
@@ -630,7 +630,7 @@ template <Slot S, bool Width>
                                                  DWORD line)
 {
     const size_t state = m_current + static_cast<size_t>(static_cast<int64_t>(offset));
-    if (line == 0 && offset <= 0 && label - 1 < m_hot.size() && result && !Testing()) [[likely]]
+    if (line == 0 && offset <= 0 && label - 1 < m_hotCount && result && !Testing()) [[likely]]
     {
         const HotLabel& hot = m_hot[label - 1];
         if (hot.kind == LabelKind::Value && !hot.released && state < m_states && state >= m_listedEnd)

@@ -208,6 +208,14 @@ TEST(XmlEdit, AttributesOfANewElementAfterOtherEdits)
              Set(d, u"y", u"2");
          },
          u"<E x='1' y='2'>\r\n<F/>\r\n</E>\r\n"},
+        // Put in before a sibling (added first): what follows it moves with each attribute.
+        {"followed by a sibling", nullptr, XML_ADD_BEFORE,
+         [](qxXmlDocument& d)
+         {
+             Set(d, u"x", u"1");
+             Set(d, u"y", u"2");
+         },
+         u"<E x='1' y='2'/>\r\n<G/>\r\n"},
         {"parsed anew", nullptr, 0,
          [](qxXmlDocument& d)
          {
@@ -223,6 +231,10 @@ TEST(XmlEdit, AttributesOfANewElementAfterOtherEdits)
         SCOPED_TRACE(c.what);
         qxXmlDocument doc;
         ASSERT_TRUE(doc.AddElement(u"r", nullptr, 0));
+        if (c.flags & XML_ADD_BEFORE)
+        {
+            ASSERT_TRUE(doc.AddChildElement(u"G", nullptr, 0));
+        }
         ASSERT_TRUE(doc.AddChildElement(u"E", c.value, c.flags));
         c.steps(doc);
         EXPECT_EQ(U8(doc.GetText()), "<r>\r\n" + Utf16ToUtf8(c.expected) + "</r>\r\n");

@@ -446,12 +446,16 @@ void qxDDRBusDecoderImpl::RetagState(const qxDDRStateContext& state, int32_t off
 void qxDDRBusDecoderImpl::CheckBurstTerminate(const qxDDRStateContext& state)
 {
     const int32_t distance = BurstDistance(state);
+    // The settings stay as they are while a state is decoded: their chip selects are taken once.
+    const uint32_t enabled = EnabledChipSelects();
+    const auto statPlace = reader.PlaceOf(qxDDRBusSample::STAT);
     int32_t limit = -(state.burstBeats + distance);
     for (int32_t offset = 0; offset > limit; --offset)
     {
         // Captured STAT never changes, so the per-state cache answers as the host would.
         uint32_t stat = 0;
-        if (!reader.ReadWord(stat, qxDDRBusSample::STAT, offset) || !IsCommand(stat))
+        if (!reader.ReadWordAt(stat, statPlace, offset) || !(enabled & AssertedChipSelects(stat)) ||
+            !IsDDRCommandEnabled(stat))
             continue;
         const uint32_t command = GetDDRCommand(stat);
         if (command == DDR_BURST_TERMINATE && offset <= -distance)
@@ -498,10 +502,11 @@ void qxDDRBusDecoderImpl::FindFirstBeat(qxDDRStateContext& state)
 // False when the command state cannot be read.
 bool qxDDRBusDecoderImpl::FirstBeatAddress(qxDDRStateContext& state, int32_t commandOffset, uint32_t& address)
 {
-    qxDDRBusSample command;
-    if (!reader.ReadSample(command, commandOffset))
+    // Only the command's column and STAT count here: the data words of that state are not read.
+    uint32_t column = 0, stat = 0;
+    if (!reader.ReadWord(column, qxDDRBusSample::ADDR, commandOffset) ||
+        !reader.ReadWord(stat, qxDDRBusSample::STAT, commandOffset))
         return false;
-    const uint32_t stat = command[qxDDRBusSample::STAT];
     const uint32_t bank = GetDDRBank(stat);
     const uint32_t cs = GetChipSelect(stat);
     const int32_t row = SearchActivate(state, bank, cs, -state.burstDistance);
@@ -513,7 +518,7 @@ bool qxDDRBusDecoderImpl::FirstBeatAddress(qxDDRStateContext& state, int32_t com
                   { return Counter(v) != 0 ? WithCounter(v, Counter(v) - 1) : v & ~Bit(DDR_TAG_BURST); });
     }
     // Row -1 still gives an address: every row bit of the chip select set.
-    address = LinearAddress(static_cast<uint32_t>(row), bank, command[qxDDRBusSample::ADDR], cs);
+    address = LinearAddress(static_cast<uint32_t>(row), bank, column, cs);
     return true;
 }
 
@@ -571,9 +576,10 @@ void qxDDRBusDecoderImpl::MarkBeat(qxDDRStateContext& state)
 // Classification, by the command state's STAT (the state itself when no command was found).
 void qxDDRBusDecoderImpl::Classify(qxDDRStateContext& state)
 {
-    qxDDRBusSample command;
-    if (reader.ReadSample(command, state.CommandOffset()))
-        ClassifyAccess(command[qxDDRBusSample::STAT], state.cycle.address);
+    // STAT alone decides; the burst check has usually read it already.
+    uint32_t stat = 0;
+    if (reader.ReadWord(stat, qxDDRBusSample::STAT, state.CommandOffset()))
+        ClassifyAccess(stat, state.cycle.address);
 }
 
 // The text's kind, by the state's marks; an instruction read gets no bus text.

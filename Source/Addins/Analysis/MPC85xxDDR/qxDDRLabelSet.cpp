@@ -89,23 +89,6 @@ std::span<const DWORD> qxDDRLabelSet::StateValueLabels() const
     return {Handles() + DDR_TAG, 2};
 }
 
-bool qxDDRLabelSet::TestTagBit(int32_t stateOffset, int8_t bit)
-{
-    uint32_t value = 0;
-    if (!m_addIn.GetLabelValue32(Handle(DDR_TAG), value, stateOffset, 0))
-        return false;
-    return ((value >> (bit & 31)) & 1) != 0;
-}
-
-bool qxDDRLabelSet::SetTagBit(int32_t stateOffset, int8_t bit)
-{
-    uint32_t value = 0;
-    if (!m_addIn.GetLabelValue32(Handle(DDR_TAG), value, stateOffset, 0))
-        return false;
-    value |= 1u << (bit & 31);
-    return m_addIn.SetLabelValue32(Handle(DDR_TAG), value, stateOffset, 0);
-}
-
 void qxDDRLabelSet::Mark(int32_t stateOffset, int8_t bit)
 {
     if (m_addIn.IsSecondWord())

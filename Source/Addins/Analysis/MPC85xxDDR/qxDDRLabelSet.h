@@ -69,9 +69,21 @@ public:
     std::span<const DWORD> StateValueLabels() const;
 
     // DDR_TAG: every operation goes to the add-in's base, which keeps the values of the state
-    // being decoded (StateValueLabels).
-    bool TestTagBit(int32_t stateOffset, int8_t bit);
-    bool SetTagBit(int32_t stateOffset, int8_t bit);
+    // being decoded (StateValueLabels); inline, as a decode tests a dozen or more a state.
+    bool TestTagBit(int32_t stateOffset, int8_t bit)
+    {
+        uint32_t value = 0;
+        if (!AddIn().ReadLabelValue32(Handle(DDR_TAG), value, stateOffset, 0))
+            return false;
+        return ((value >> (bit & 31)) & 1) != 0;
+    }
+    bool SetTagBit(int32_t stateOffset, int8_t bit)
+    {
+        uint32_t value = 0;
+        if (!AddIn().ReadLabelValue32(Handle(DDR_TAG), value, stateOffset, 0))
+            return false;
+        return AddIn().WriteLabelValue32(Handle(DDR_TAG), value | 1u << (bit & 31), stateOffset, 0);
+    }
 #define QX_DDR_TAG_BIT(Name, bit) QX_LABEL_BIT(Name, bit, TestTagBit, SetTagBit)
     QX_DDR_TAG_BIT(Tagged, DDR_TAG_TAGGED)
     QX_DDR_TAG_BIT(Command, DDR_TAG_COMMAND)

@@ -17,13 +17,17 @@ public:
     void AppendOutput(std::u16string_view text) { Line().Append(text.data(), static_cast<int>(text.size())); }
     void AppendOutputDecimal(uint32_t value) { qxAppendOutputDecimal(Line(), value); }
     void AppendOutputHex(uint32_t value) { qxAppendOutputHex(Line(), value); }
-    // Hexadecimal digits with leading zeros after a prefix, without a formatting call.
+    // Hexadecimal digits (at most 8) with leading zeros after a prefix, without a formatting
+    // call; the digits go on the line in one append.
     void AppendOutputDigits(std::u16string_view prefix, uint32_t value, int digits)
     {
+        WCHAR field[8];
+        int n = 0;
+        for (int d = (digits < 8 ? digits : 8) - 1; d >= 0; --d)
+            field[n++] = u"0123456789abcdef"[(value >> (d * 4)) & 0xF];
         CString& line = Line();
         line.Append(prefix.data(), static_cast<int>(prefix.size()));
-        for (int d = digits - 1; d >= 0; --d)
-            line.AppendChar(u"0123456789abcdef"[(value >> (d * 4)) & 0xF]);
+        line.Append(field, n);
     }
 
     void MarkDecoded(InstructionClass instructionClass) override

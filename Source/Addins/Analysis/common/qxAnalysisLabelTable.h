@@ -67,8 +67,15 @@ public:
     }
     bool SetBit(int32_t stateOffset, int8_t bit)
     {
-        const uint32_t* cached = m_entries.Find(stateOffset);
-        return cached ? Write(stateOffset, *cached | (1u << (bit & 31))) : SetBitRead(stateOffset, bit);
+        uint32_t* cached = m_entries.Find(stateOffset);
+        if (!cached)
+            return SetBitRead(stateOffset, bit);
+        // The entry found stays in place through the write: one look-up for both.
+        const uint32_t value = *cached | (1u << (bit & 31));
+        if (!m_addIn.WriteLabelValue32(m_label, value, stateOffset, 0))
+            return false;
+        *cached = value;
+        return true;
     }
     bool GetCached(uint32_t& value, int32_t stateOffset) const;
     void SetCached(uint32_t value, int32_t stateOffset) { m_entries[stateOffset] = value; }

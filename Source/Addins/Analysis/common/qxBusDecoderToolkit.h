@@ -47,13 +47,29 @@ public:
         return Read(value, label, slot, stateOffset, slot >= 0 ? &m_cache[stateOffset] : nullptr);
     }
 
-    // The same for one word of the sample (Sample::STAT): its label's handle as it is now.
-    bool ReadWord(uint32_t& value, size_t word, int32_t stateOffset)
+    // Where one word of the sample is read from: its label's handle as it is now, and its slot.
+    struct WordPlace
+    {
+        DWORD handle;
+        int slot;
+    };
+    WordPlace PlaceOf(size_t word)
     {
         const Slots& slots = CurrentSlots();
         const size_t i = slots.layoutOfWord[word];
-        const int slot = slots.slot[i];
-        return Read(value, slots.handles[i], slot, stateOffset, slot >= 0 ? &m_cache[stateOffset] : nullptr);
+        return {slots.handles[i], slots.slot[i]};
+    }
+    // A word at one offset after another, from a place taken once: the handles stay while a
+    // state is decoded.
+    [[gnu::always_inline]] bool ReadWordAt(uint32_t& value, WordPlace place, int32_t stateOffset)
+    {
+        return Read(value, place.handle, place.slot, stateOffset,
+                    place.slot >= 0 ? &m_cache[stateOffset] : nullptr);
+    }
+    // The same for one word of the sample (Sample::STAT).
+    bool ReadWord(uint32_t& value, size_t word, int32_t stateOffset)
+    {
+        return ReadWordAt(value, PlaceOf(word), stateOffset);
     }
 
     // Every word in layout order; false at the first failed read, the sample then partly filled.
@@ -95,32 +111,35 @@ private:
 
     const Slots& CurrentSlots()
     {
-        if (m_slots.handlesVersion != m_labels.HandlesVersion())
-        {
-            Slots slots;
-            slots.handlesVersion = m_labels.HandlesVersion();
-            for (size_t i = 0; i < Count; ++i)
-            {
-                slots.handles[i] = m_handles[m_layout[i].labelRow];
-                slots.layoutOfWord[m_layout[i].word] = static_cast<uint8_t>(i);
-                if (m_layout[i].cached)
-                {
-                    slots.cachedHandles[slots.cachedCount] = slots.handles[i];
-                    slots.cachedWords[slots.cachedCount++] = static_cast<uint8_t>(i);
-                }
-            }
-            for (size_t i = 0; i < Count; ++i)
-            {
-                slots.slot[i] = -1;
-                for (size_t k = 0; k < slots.cachedCount && slots.slot[i] < 0; ++k)
-                {
-                    if (slots.cachedHandles[k] == slots.handles[i])
-                        slots.slot[i] = static_cast<int8_t>(slots.cachedWords[k]);
-                }
-            }
-            m_slots = slots;
-        }
+        if (m_slots.handlesVersion != m_labels.HandlesVersion()) [[unlikely]]
+            MakeSlots();
         return m_slots;
+    }
+    // Out of line: the reads check the version every time and remake the slots about never.
+    [[gnu::noinline]] void MakeSlots()
+    {
+        Slots slots;
+        slots.handlesVersion = m_labels.HandlesVersion();
+        for (size_t i = 0; i < Count; ++i)
+        {
+            slots.handles[i] = m_handles[m_layout[i].labelRow];
+            slots.layoutOfWord[m_layout[i].word] = static_cast<uint8_t>(i);
+            if (m_layout[i].cached)
+            {
+                slots.cachedHandles[slots.cachedCount] = slots.handles[i];
+                slots.cachedWords[slots.cachedCount++] = static_cast<uint8_t>(i);
+            }
+        }
+        for (size_t i = 0; i < Count; ++i)
+        {
+            slots.slot[i] = -1;
+            for (size_t k = 0; k < slots.cachedCount && slots.slot[i] < 0; ++k)
+            {
+                if (slots.cachedHandles[k] == slots.handles[i])
+                    slots.slot[i] = static_cast<int8_t>(slots.cachedWords[k]);
+            }
+        }
+        m_slots = slots;
     }
 
     bool Read(uint32_t& value, DWORD label, int slot, int32_t stateOffset, Entry* entry)

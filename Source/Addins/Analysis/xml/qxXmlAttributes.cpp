@@ -154,7 +154,10 @@ bool qxXmlDocument::AddWrittenAttribute(int position, const WCHAR* name, int nam
     *out = '\'';
     r.SetTagLengths(r.StartTagLength() + delta, r.EndTagLength());
     r.length += delta;
-    AdjustOffsets(position, delta, false);
+    if (m_written.last)
+        GrowAncestors(position, delta);
+    else
+        AdjustOffsets(position, delta, false);
     // The edit made the document forget the tag; it is still the one written, one attribute on.
     m_written.position = position;
     m_written.names.push_back(offset + 1 - r.start);

@@ -226,6 +226,7 @@ struct qxXmlWrittenTag
 {
     int position = 0;       // 0: none
     int close = 0;          // characters from the end of the last attribute to the end of the tag
+    bool last = false;      // no element follows it in the text: a new attribute moves none
     std::vector<int> names; // each attribute's name: its offset from the tag's '<', then its length
 };
 
@@ -297,6 +298,8 @@ public:
     void LinkElement(int parent, int after, int element);
     void ReplaceText(int offset, int length, const CString& text);
     void AdjustOffsets(int position, int delta, bool skipChildren);
+    // The element's ancestors, the root included, grow by delta.
+    void GrowAncestors(int position, int delta);
     void AdjustForTagEdit(int parent, int child, int delta);
 
     // Operations offered beside the ones the settings use.

@@ -120,6 +120,7 @@ bool qxXmlDocument::AddElement(const WCHAR* name, const WCHAR* value, unsigned f
                       : (flags & XML_ADD_SPACE_BEFORE_SLASH)   ? 3
                                                                : 2;
     m_written.names.clear();
+    m_written.last = NextInDocumentOrder(e, false, 0) == 0;
     return true;
 }
 
@@ -342,12 +343,7 @@ bool qxXmlDocument::RemoveElement(int position)
     // Shift first, while the element is still linked and the walk can start from it.
     for (int q = NextInDocumentOrder(position, false, 0); q; q = NextInDocumentOrder(q, true, 0))
         Rec(q).start -= length;
-    for (int a = parent;; a = Rec(a).parent)
-    {
-        Rec(a).length -= length;
-        if (a == 0)
-            break;
-    }
+    GrowAncestors(position, -length);
     qxXmlElementRecord& p = Rec(parent);
     const int last = Rec(p.firstChild).prevSibling;
     if (p.firstChild == position)
@@ -426,11 +422,17 @@ WCHAR* qxXmlDocument::SpliceText(int offset, int length, int inserted)
     const int newLength = oldLength - length + inserted;
     if (newLength > static_cast<int>(m_text.Str().capacity()))
         m_text.Preallocate(newLength * 3 / 2 + 128);
-    WCHAR* buffer = m_text.GetBuffer(newLength > oldLength ? newLength : 0);
+    // The text grows by appends, which copy in blocks, not by a resize, which fills the new room
+    // one character at a time.
+    static constexpr WCHAR ROOM[64] = {};
+    for (int grow = newLength - oldLength; grow > 0; grow -= 64)
+        m_text.Append(ROOM, grow < 64 ? grow : 64);
+    WCHAR* buffer = m_text.GetBuffer();
     const int tail = oldLength - offset - length;
     std::char_traits<WCHAR>::move(buffer + offset + inserted, buffer + offset + length,
                                   static_cast<size_t>(tail));
-    m_text.ReleaseBuffer(newLength);
+    if (newLength < oldLength)
+        m_text.ReleaseBuffer(newLength);
     m_documentFlags |= XML_DOC_CHANGED;
     return m_text.GetBuffer() + offset;
 }
@@ -442,6 +444,11 @@ void qxXmlDocument::AdjustOffsets(int position, int delta, bool skipChildren)
     m_written.position = 0;
     for (int q = NextInDocumentOrder(position, !skipChildren, 0); q; q = NextInDocumentOrder(q, true, 0))
         Rec(q).start += delta;
+    GrowAncestors(position, delta);
+}
+
+void qxXmlDocument::GrowAncestors(int position, int delta)
+{
     for (int a = Rec(position).parent;; a = Rec(a).parent)
     {
         Rec(a).length += delta;

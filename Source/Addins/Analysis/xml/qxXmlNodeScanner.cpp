@@ -213,7 +213,12 @@ void qxXmlTokenizer::ReadNodeName(qxXmlNodeInfo& node, NodeScan& scan)
         m_tokenEnd = q - 1;
     }
     else
-        node.name = CString(m_text + scan.nameStart, q - scan.nameStart);
+    {
+        // Into the name's own buffer: the parser's stack entries are reused level by level, so a
+        // parse allocates names for its depth, not for each element.
+        node.name.Empty();
+        node.name.Append(m_text + scan.nameStart, q - scan.nameStart);
+    }
     scan.p = q;
 }
 

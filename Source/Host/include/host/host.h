@@ -404,7 +404,7 @@ private:
     bool IsRefusedLabel(const std::u16string& name) const;
     LabelData* Resolve(DWORD handle)
     {
-        return handle - 1 < m_hot.size() && !m_hot[handle - 1].released ? &m_data[handle - 1] : nullptr;
+        return handle - 1 < m_hotCount && !m_hot[handle - 1].released ? &m_data[handle - 1] : nullptr;
     }
     // The absolute state for an offset, or false outside the capture.
     bool Target(LONG offset, size_t& state) const
@@ -458,6 +458,7 @@ private:
     std::vector<LabelInfo> m_labels;
     std::vector<LabelData> m_data;
     std::vector<HotLabel> m_hot;       // by handle - 1, as m_data
+    size_t m_hotCount = 0;             // m_hot.size(), one load for the inline answers
     std::vector<size_t> m_valueLabels; // indexes into m_data
     std::vector<uint16_t> m_extraLines;
     NamedValueStore m_named;
