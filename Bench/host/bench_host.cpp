@@ -5,11 +5,38 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <new>
 #include <random>
 #include <string>
 
 using namespace lahost;
+
+// Allocations through operator new, for the counter that says what a warm decode allocates.
+namespace
+{
+std::atomic<long> g_allocations{0};
+}
+
+// None inlined: the compiler would see malloc's pointers freed by delete, and warn.
+[[gnu::noinline]] void* operator new(std::size_t size)
+{
+    ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace
 {
@@ -166,12 +193,15 @@ BusLabels Connect(Host& h)
 
 // The calls of every state, as a decode makes them, with texts of the given length; half the
 // states have a second line.
-void DecodeStates(Host& h, const BusLabels& l, size_t textLength)
+void DecodeStates(Host& h, const BusLabels& l, size_t textLength,
+                  const std::function<void(size_t)>& each = {})
 {
     IqxAnalysisSystem* s = h.System();
     const std::u16string text(textLength, u'x');
     for (size_t i = 0; i < h.StateCount(); ++i)
     {
+        if (each)
+            each(i);
         h.SetCurrentState(i);
         LONG r;
         DWORD v, sum = 0;
@@ -232,6 +262,43 @@ BENCHMARK(BM_HostBytesPerState)
     ->ArgNames({"text", "streaming"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// A streaming decode end to end on the host's side: the calls of each state, the texts through
+// the spool, the rows handed over once past the look-back of 500 states, and (csv=1) their CSV
+// written to /dev/null on the formatting thread. allocs_per_state counts the allocations of the
+// second half, once the buffers and the writer's batches have their size: none are wanted.
+void BM_StreamingDecode(benchmark::State& state)
+{
+    const Capture capture = DdrCapture(400000);
+    const bool csv = state.range(0) != 0;
+    std::FILE* null = std::fopen("/dev/null", "w");
+    long warmAllocations = 0;
+    for (auto _ : state)
+    {
+        Host h(capture, Quiet());
+        BusLabels labels = Connect(h);
+        ListingOptions o;
+        o.format = ListingOptions::Format::Csv;
+        ListingWriter writer(h, o, null);
+        NullSink nullSink;
+        RowSink& sink = csv ? static_cast<RowSink&>(writer) : nullSink;
+        std::string error;
+        if ((csv && !writer.Begin(error, true)) || !h.StreamRows(sink, 500, error))
+            state.SkipWithError(error.c_str());
+        const size_t half = capture.StateCount() / 2;
+        long before = 0;
+        DecodeStates(h, labels, 48, [&](size_t s) { before = s == half ? g_allocations.load() : before; });
+        warmAllocations = g_allocations.load() - before;
+        h.FinishRows();
+        if (csv)
+            writer.Finish(error);
+    }
+    std::fclose(null);
+    state.counters["allocs_per_state"] =
+        static_cast<double>(warmAllocations) / static_cast<double>(capture.StateCount() / 2);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(capture.StateCount()));
+}
+BENCHMARK(BM_StreamingDecode)->Arg(0)->Arg(1)->ArgName("csv")->Unit(benchmark::kMillisecond);
 
 // The listing of a decoded host, written to /dev/null: cells, CSV quoting, UTF-8.
 void BM_Listing(benchmark::State& state)

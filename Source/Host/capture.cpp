@@ -515,10 +515,36 @@ template <char Separator> bool CaptureBuilder::ParseState(std::string_view line)
 {
     auto& columns = m_capture.m_columns;
     const size_t count = columns.size();
-    // Hot path: split and convert without building anything.
-    size_t i = 0;
+    // Hot path: every cell the digits alone, as most captures are written, read and stored at
+    // once. The first cell it does not take, and the rest of the line, go the general way.
+    const char* const end = line.data() + line.size();
+    const char* p = line.data();
+    size_t col = 0;
+    for (; col < count; ++col)
+    {
+        const char* q = p;
+        if (end - q >= 2 && q[0] == '0' && (q[1] == 'x' || q[1] == 'X'))
+            q += 2;
+        const char* const digits = q;
+        uint64_t value = 0;
+        for (uint8_t d; q < end && (d = kHexDigits[static_cast<unsigned char>(*q)]) <= 15; ++q)
+            value = (value << 4) | d;
+        const bool last = q == end;
+        const unsigned channels = columns[col].Channels();
+        if (q == digits || q - digits > 16 || (!last && *q != Separator) || last != (col + 1 == count) ||
+            (channels < 64 && (value >> channels) != 0))
+            break;
+        columns[col].Append(value);
+        if (last)
+        {
+            ++m_capture.m_states;
+            return true;
+        }
+        p = q + 1;
+    }
+    size_t i = static_cast<size_t>(p - line.data());
     const size_t n = line.size();
-    for (size_t col = 0;; ++col)
+    for (;; ++col)
     {
         if (col == count)
             return Fail("column " + std::to_string(count + 1) + ": more values than the " +

@@ -416,6 +416,8 @@ private:
 
 constexpr size_t kFlushBytes = size_t{1} << 20;
 constexpr size_t kBatchesInFlight = 4;
+// In the queue, being formatted, being filled, and one more.
+constexpr size_t kBatches = kBatchesInFlight + 3;
 
 } // namespace
 
@@ -467,6 +469,7 @@ struct ListingWriter::Impl
             Format(batch);
             lock.lock();
             spare.push_back(std::move(batch));
+            changed.notify_all();
         }
     }
 
@@ -482,6 +485,7 @@ struct ListingWriter::Impl
     std::condition_variable changed;
     std::deque<RowBatch> queue;
     std::vector<RowBatch> spare;
+    size_t batches = 0; // made for the queue
     bool done = false;
 };
 
@@ -526,13 +530,18 @@ void ListingWriter::Take(RowBatch& batch)
         return;
     }
     std::unique_lock lock(w.mutex);
-    w.changed.wait(lock, [&] { return w.queue.size() < kBatchesInFlight; });
+    // A few batches go round, their buffers kept: a new one only while there are fewer.
+    w.changed.wait(
+        lock,
+        [&] { return w.queue.size() < kBatchesInFlight && (!w.spare.empty() || w.batches < kBatches); });
     RowBatch next;
     if (!w.spare.empty())
     {
         next = std::move(w.spare.back());
         w.spare.pop_back();
     }
+    else
+        ++w.batches;
     std::swap(batch, next);
     w.queue.push_back(std::move(next));
     lock.unlock();

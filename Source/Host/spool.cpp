@@ -74,7 +74,7 @@ bool Spool::FlushOut()
     return true;
 }
 
-bool Spool::Write(const void* data, size_t bytes)
+bool Spool::WriteSlow(const void* data, size_t bytes)
 {
     if (!m_error.empty())
         return false;
@@ -117,7 +117,7 @@ bool Spool::Write(const void* data, size_t bytes)
     return true;
 }
 
-bool Spool::Read(void* data, size_t bytes)
+bool Spool::ReadSlow(void* data, size_t bytes)
 {
     if (bytes > m_size || !m_error.empty())
         return false;

@@ -9,25 +9,44 @@
 
 #include <platform/unicode.h>
 
+#include <algorithm>
+
 namespace lahost
 {
 
 namespace
 {
 
-// What the spool holds for each text written: this header, then its characters.
-struct TextRecord
+// What the spool holds for each state with texts: this header, an entry for each text, then
+// the characters the entries point into, so that a state goes in and comes out in few copies.
+struct TextBlock
 {
     uint64_t state;
-    uint32_t line;
-    uint32_t created;
-    uint32_t length;
-    uint32_t unused = 0;
+    uint32_t texts;
+    uint32_t chars;
 };
 
-// A batch goes to the sink at about this size, so that the formatting can overlap the decode.
-constexpr size_t kBatchRows = 4096;
-constexpr size_t kBatchChars = size_t{1} << 18;
+struct TextEntry
+{
+    uint32_t line;
+    uint32_t created;
+    uint32_t offset; // into the block's characters
+    uint32_t length;
+};
+
+// A batch goes to the sink at about this size, so that the formatting can overlap the decode;
+// smaller ones cost a wake-up of the formatting thread more often than they save.
+constexpr size_t kBatchRows = 16384;
+constexpr size_t kBatchChars = size_t{1} << 20;
+
+// A new row's cells, none of them written.
+RowBatch::Cell* AddRow(RowBatch& batch, size_t state, unsigned line, size_t created)
+{
+    batch.rows.push_back(RowBatch::Row{state, line});
+    RowBatch::Cell* cells = batch.cells.Extend(created);
+    std::fill_n(cells, created, RowBatch::Cell{});
+    return cells;
+}
 
 } // namespace
 
@@ -36,21 +55,17 @@ struct Host::Stream
     explicit Stream(size_t textMemory) : texts(textMemory) {}
     RowSink* sink;
     uint64_t lookBack;
-    // The current state's texts: a rewrite replaces, moving on sends them to the spool.
-    struct Pending
-    {
-        uint32_t created;
-        uint32_t line;
-        std::u16string text;
-    };
-    std::vector<Pending> pending;
-    size_t pendingCount = 0;
-    uint64_t pendingChars = 0;
+    // The current state's texts: a rewrite points its entry at the new characters (the old ones
+    // go with the block, unread), moving on sends the block to the spool.
+    std::vector<TextEntry> pending;
+    TextChars pendingText;
+    uint64_t pendingChars = 0; // of the entries, the replaced ones not counted
     Spool texts;
     uint64_t waitingChars = 0; // in the spool
-    TextRecord next{};         // the spool's first record, once read
+    TextBlock next{};          // the spool's first block header, once read
     bool haveNext = false;
-    std::u16string skipped;
+    std::vector<TextEntry> entries; // of the block being listed
+    TextChars skipped;
     RowBatch batch;
 };
 
@@ -93,9 +108,10 @@ bool Host::StreamRows(RowSink& sink, uint64_t lookBack, std::string& error)
                     error = "texts were written to states other than the current one before streaming";
                     return false;
                 }
-                stream->pending.push_back(
-                    Stream::Pending{static_cast<uint32_t>(data.created), line, std::u16string(text)});
-                stream->pendingCount++;
+                stream->pending.push_back(TextEntry{line, static_cast<uint32_t>(data.created),
+                                                    static_cast<uint32_t>(stream->pendingText.size()),
+                                                    static_cast<uint32_t>(text.size())});
+                stream->pendingText.append(text);
                 stream->pendingChars += text.size();
             }
         }
@@ -111,46 +127,43 @@ bool Host::StreamRows(RowSink& sink, uint64_t lookBack, std::string& error)
 bool Host::StreamText(LabelData& data, std::u16string_view text, DWORD line)
 {
     Stream& st = *m_stream;
-    Stream::Pending* slot = nullptr;
-    for (size_t i = 0; i < st.pendingCount; ++i)
+    TextEntry* slot = nullptr;
+    for (TextEntry& entry : st.pending)
     {
-        if (st.pending[i].created == static_cast<uint32_t>(data.created) && st.pending[i].line == line)
-            slot = &st.pending[i];
+        if (entry.created == static_cast<uint32_t>(data.created) && entry.line == line)
+            slot = &entry;
     }
-    const uint64_t replaced = slot ? slot->text.size() : 0;
+    const uint64_t replaced = slot ? slot->length : 0;
     if (st.waitingChars + st.pendingChars - replaced + text.size() > m_options.textCapacity)
         return Fail("capacity: the host holds at most " + std::to_string(m_options.textCapacity) +
                     " characters of text waiting for their rows; state " +
                     std::to_string(m_capture.StateNumber(m_current)) + " went beyond it");
+    if (st.pendingText.size() + text.size() > RowBatch::kUnwritten - 1)
+        return Fail("capacity: the texts of state " + std::to_string(m_capture.StateNumber(m_current)) +
+                    " exceed the 4294967294 characters a row can hold");
     if (!slot)
-    {
-        if (st.pendingCount == st.pending.size())
-            st.pending.emplace_back();
-        slot = &st.pending[st.pendingCount++];
-        slot->created = static_cast<uint32_t>(data.created);
-        slot->line = line;
-    }
+        slot = &st.pending.emplace_back(TextEntry{line, static_cast<uint32_t>(data.created), 0, 0});
     st.pendingChars += text.size() - replaced;
-    slot->text.assign(text); // keeps its capacity from state to state
+    slot->offset = static_cast<uint32_t>(st.pendingText.size());
+    slot->length = static_cast<uint32_t>(text.size());
+    st.pendingText.append(text);
     return true;
 }
 
 void Host::FinishTexts()
 {
     Stream& st = *m_stream;
-    for (size_t i = 0; i < st.pendingCount; ++i)
-    {
-        const Stream::Pending& p = st.pending[i];
-        TextRecord record{m_current, p.line, p.created, static_cast<uint32_t>(p.text.size())};
-        if (!st.texts.Write(&record, sizeof record) ||
-            !st.texts.Write(p.text.data(), p.text.size() * sizeof(char16_t)))
-        {
-            Fail("capacity: the texts waiting for their rows do not fit: " + st.texts.Error());
-            break;
-        }
-        st.waitingChars += p.text.size();
-    }
-    st.pendingCount = 0;
+    if (st.pending.empty())
+        return;
+    const TextBlock block{m_current, static_cast<uint32_t>(st.pending.size()),
+                          static_cast<uint32_t>(st.pendingText.size())};
+    if (!st.texts.Write(&block, sizeof block) ||
+        !st.texts.Write(st.pending.data(), st.pending.size() * sizeof(TextEntry)) ||
+        !st.texts.Write(st.pendingText.data(), st.pendingText.size() * sizeof(char16_t)))
+        Fail("capacity: the texts waiting for their rows do not fit: " + st.texts.Error());
+    st.waitingChars += st.pendingChars;
+    st.pending.clear();
+    st.pendingText.clear();
     st.pendingChars = 0;
 }
 
@@ -199,18 +212,15 @@ void Host::ListStatesBefore(size_t end)
             const unsigned lines = ExtraLines(state);
             for (unsigned line = 0; line <= lines; ++line)
             {
-                batch.rows.push_back(RowBatch::Row{state, line});
-                batch.cells.resize(batch.cells.size() + m_createdCount);
-                CopyValues(state, line, batch.cells.data() + batch.cells.size() - m_createdCount);
+                CopyValues(state, line, AddRow(batch, state, line, m_createdCount));
             }
         }
-        // This state's texts are the first in the spool.
-        while (true)
+        // This state's texts are the first in the spool. A failure ends them; the host stops
+        // at its error.
+        do
         {
-            if (!st.haveNext)
+            if (!st.haveNext && st.texts.Size() >= sizeof(TextBlock))
             {
-                if (st.texts.Size() < sizeof(TextRecord))
-                    break;
                 if (!st.texts.Read(&st.next, sizeof st.next))
                 {
                     Fail("capacity: the texts waiting for their rows cannot be read back: " +
@@ -219,33 +229,40 @@ void Host::ListStatesBefore(size_t end)
                 }
                 st.haveNext = true;
             }
-            if (st.next.state != state)
-                break;
-            st.haveNext = false;
-            st.waitingChars -= st.next.length;
-            std::u16string& chars = wanted ? batch.chars : st.skipped;
-            const size_t at = wanted ? chars.size() : 0;
-            if (at + st.next.length > RowBatch::kUnwritten - 1)
+            if (st.haveNext && st.next.state == state)
             {
-                // A row's cells place their texts in 32 bits.
-                Fail("capacity: the texts of state " + std::to_string(m_capture.StateNumber(state)) +
-                     " exceed the 4294967294 characters a row can hold");
-                break;
+                st.haveNext = false;
+                TextChars& chars = wanted ? batch.chars : st.skipped;
+                if (!wanted)
+                    chars.clear();
+                const size_t at = chars.size();
+                if (at + st.next.chars > RowBatch::kUnwritten - 1)
+                {
+                    // A row's cells place their texts in 32 bits.
+                    Fail("capacity: the texts of state " + std::to_string(m_capture.StateNumber(state)) +
+                         " exceed the 4294967294 characters a row can hold");
+                    break;
+                }
+                st.entries.resize(st.next.texts);
+                if (!st.texts.Read(st.entries.data(), st.entries.size() * sizeof(TextEntry)) ||
+                    !st.texts.Read(chars.Extend(st.next.chars), st.next.chars * sizeof(char16_t)))
+                {
+                    Fail("capacity: the texts waiting for their rows cannot be read back: " +
+                         st.texts.Error());
+                    break;
+                }
+                for (const TextEntry& entry : st.entries)
+                {
+                    st.waitingChars -= entry.length;
+                    if (!wanted)
+                        continue;
+                    RowBatch::Cell& cell =
+                        batch.cells.data()[(firstRow + entry.line) * m_createdCount + entry.created];
+                    cell.value = static_cast<uint32_t>(at + entry.offset);
+                    cell.length = entry.length;
+                }
             }
-            chars.resize(at + st.next.length);
-            if (!st.texts.Read(chars.data() + at, st.next.length * sizeof(char16_t)))
-            {
-                Fail("capacity: the texts waiting for their rows cannot be read back: " + st.texts.Error());
-                break;
-            }
-            if (wanted)
-            {
-                RowBatch::Cell& cell =
-                    batch.cells[(firstRow + st.next.line) * m_createdCount + st.next.created];
-                cell.value = static_cast<uint32_t>(at);
-                cell.length = st.next.length;
-            }
-        }
+        } while (false);
         if (batch.rows.size() >= kBatchRows || batch.chars.size() >= kBatchChars)
         {
             st.sink->Take(batch);
@@ -284,9 +301,7 @@ void Host::CopyRows(size_t state, RowBatch& batch) const
     const unsigned lines = ExtraLines(state);
     for (unsigned line = 0; line <= lines; ++line)
     {
-        batch.rows.push_back(RowBatch::Row{state, line});
-        batch.cells.resize(batch.cells.size() + m_createdCount);
-        RowBatch::Cell* cells = batch.cells.data() + batch.cells.size() - m_createdCount;
+        RowBatch::Cell* cells = AddRow(batch, state, line, m_createdCount);
         CopyValues(state, line, cells);
         for (size_t i = 0; i < m_data.size(); ++i)
         {
@@ -319,8 +334,8 @@ size_t Host::MemoryBytes() const
                  st.batch.rows.capacity() * sizeof(RowBatch::Row) +
                  st.batch.cells.capacity() * sizeof(RowBatch::Cell) +
                  st.batch.chars.capacity() * sizeof(char16_t);
-        for (const Stream::Pending& p : st.pending)
-            bytes += sizeof p + p.text.capacity() * sizeof(char16_t);
+        bytes += (st.pending.capacity() + st.entries.capacity()) * sizeof(TextEntry) +
+                 st.pendingText.capacity() * sizeof(char16_t);
     }
     return bytes;
 }

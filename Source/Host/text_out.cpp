@@ -1,16 +1,33 @@
 #include "text_out.h"
 
+#include <cstring>
+
 namespace lahost
 {
 
 namespace
 {
 
+// Four UTF-16 units at once (the first in the low half-word): whether all are plain ASCII and,
+// quoting, none a quote.
+bool PlainFour(uint64_t four, bool quoting)
+{
+    constexpr uint64_t kLanes = 0x0001000100010001;
+    if (four & (0xFF80 * kLanes))
+        return false;
+    const uint64_t quotes = four ^ (u'"' * kLanes); // a lane of 0 where a quote is
+    return !quoting || !((quotes - kLanes) & ~quotes & (0x8000 * kLanes));
+}
+
 // Appends text from i on up to the first character that is not plain ASCII (or, quoting, a
-// quote); returns where it stopped.
+// quote); returns where it stopped. Texts are nearly all ASCII: four units go at a time.
 size_t AppendAscii(std::string& out, std::u16string_view text, size_t i, bool quoting)
 {
     const size_t start = i;
+    uint64_t four;
+    while (i + 4 <= text.size() &&
+           (std::memcpy(&four, text.data() + i, sizeof four), PlainFour(four, quoting)))
+        i += 4;
     while (i < text.size() && text[i] < 0x80 && !(quoting && text[i] == u'"'))
         ++i;
     if (i > start)
@@ -18,7 +35,16 @@ size_t AppendAscii(std::string& out, std::u16string_view text, size_t i, bool qu
         const size_t at = out.size();
         out.resize(at + (i - start));
         char* p = out.data() + at;
-        for (size_t k = start; k < i; ++k)
+        size_t k = start;
+        for (; k + 4 <= i; k += 4, p += 4)
+        {
+            // The low bytes of the four half-words, side by side.
+            std::memcpy(&four, text.data() + k, sizeof four);
+            const uint64_t pairs = (four | (four >> 8)) & 0x0000FFFF0000FFFF;
+            const uint32_t bytes = static_cast<uint32_t>(pairs | (pairs >> 16));
+            std::memcpy(p, &bytes, sizeof bytes);
+        }
+        for (; k < i; ++k)
             *p++ = static_cast<char>(text[k]);
     }
     return i;

@@ -101,6 +101,26 @@ TEST(HostCapture, MalformedInputGivesOneMessageWithFileLineAndColumn)
     }
 }
 
+// Cells written other than as bare digits, in every place of a line: each reads as its number.
+TEST(HostCapture, CellsBesideBareDigitsReadTheirValue)
+{
+    const char* cells[] = {
+        "0x12", "0X12", " 12", "12 ", "\"12\"", "00000000000000000012", "0x0000000000000000012"};
+    for (const char* cell : cells)
+    {
+        for (int at = 0; at < 3; ++at)
+        {
+            std::string line = "1,1,1";
+            line.replace(static_cast<size_t>(at) * 2, 1, cell);
+            Capture c;
+            std::string error;
+            ASSERT_TRUE(ParseCaptureText("A:8,B:8,C:8\n" + line + "\n", "c.csv", c, error)) << line << error;
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(c.Columns()[static_cast<size_t>(k)].Get(0), k == at ? 0x12u : 1u) << line;
+        }
+    }
+}
+
 TEST(HostCapture, FileReaderStreamsAcrossItsBufferAndReportsMissingFilesAndDirectories)
 {
     auto dir = qxtest::MakeTempDir("capture-test");

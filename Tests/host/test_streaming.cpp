@@ -397,3 +397,26 @@ TEST(ListingCells, Utf8AsThePlatformConvertsAndCsvQuoting)
     AppendHex(hex, 0xFFFFFFFFFFFFFFFFull, 16);
     EXPECT_EQ(hex, "3FFF1ABCDEFFFFFFFFFFFFFFFFF");
 }
+
+// Texts are converted several units at a time: a quote or a unit beyond ASCII anywhere in a run,
+// also one whose low byte is a quote or plain ASCII, is still converted and quoted one by one.
+TEST(ListingCells, EveryUnitConvertsWhereverItFallsInARun)
+{
+    for (char16_t odd : {u'"', u'\u0080', u'\u00E9', u'\u0122', u'\u0141', u'\u2022'})
+    {
+        for (size_t at = 0; at < 11; ++at)
+        {
+            std::u16string text(11, u'a');
+            text[at] = odd;
+            std::string plain;
+            AppendUtf8(plain, text);
+            EXPECT_EQ(plain, Utf16ToUtf8(text)) << at;
+            std::string quoted;
+            AppendCsvQuoted(quoted, text);
+            std::string expected = "\"";
+            for (char c : Utf16ToUtf8(text))
+                expected += c == '"' ? std::string("\"\"") : std::string(1, c);
+            EXPECT_EQ(quoted, expected + "\"") << at;
+        }
+    }
+}

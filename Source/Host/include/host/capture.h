@@ -70,8 +70,12 @@ public:
         if (states * m_bytes + 8 > m_data.size())
             m_data.resize(states * m_bytes + 8);
     }
+    // Gives back what the column was made too long by, unless that is little: the copy would
+    // cost more than the bytes are worth.
     void ShrinkToFit()
     {
+        if (m_data.capacity() - m_used <= m_used / 32 + 64)
+            return;
         m_data.resize(m_used);
         m_data.shrink_to_fit();
     }

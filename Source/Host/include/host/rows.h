@@ -5,11 +5,59 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <cstring>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 namespace lahost
 {
+
+// Items end to end (UTF-16 texts, row cells). It grows without clearing what is about to be
+// written over, and keeps its room when cleared, so that refilling it per batch costs the
+// copies alone.
+template <typename T> class RowBuffer
+{
+public:
+    const T* data() const { return m_data.get(); }
+    T* data() { return m_data.get(); }
+    size_t size() const { return m_size; }
+    size_t capacity() const { return m_capacity; }
+    void clear() { m_size = 0; }
+    // Room for n more items, counted in size(); the caller writes them.
+    T* Extend(size_t n)
+    {
+        if (m_size + n > m_capacity)
+            Grow(m_size + n);
+        T* at = m_data.get() + m_size;
+        m_size += n;
+        return at;
+    }
+    void append(std::basic_string_view<T> items)
+    {
+        if (!items.empty())
+            std::memcpy(Extend(items.size()), items.data(), items.size() * sizeof(T));
+    }
+
+private:
+    void Grow(size_t least)
+    {
+        size_t room = m_capacity < 64 ? 64 : m_capacity * 2;
+        while (room < least)
+            room *= 2;
+        std::unique_ptr<T[]> bigger(new T[room]);
+        if (m_size)
+            std::memcpy(static_cast<void*>(bigger.get()), m_data.get(), m_size * sizeof(T));
+        m_data = std::move(bigger);
+        m_capacity = room;
+    }
+
+    std::unique_ptr<T[]> m_data;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
+
+using TextChars = RowBuffer<char16_t>;
 
 struct RowBatch
 {
@@ -29,8 +77,8 @@ struct RowBatch
     static constexpr uint32_t kUnwritten = UINT32_MAX;
 
     std::vector<Row> rows;
-    std::vector<Cell> cells; // rows.size() times the created labels, in creation order
-    std::u16string chars;
+    RowBuffer<Cell> cells; // rows.size() times the created labels, in creation order
+    TextChars chars;
 
     bool Empty() const { return rows.empty(); }
     void Clear()
