@@ -16,6 +16,7 @@ namespace
 {
 
 constexpr int kCodeChars = 94; // identifier codes are printable ASCII, '!' to '~'
+constexpr size_t kShortIds = kCodeChars + kCodeChars * kCodeChars;
 
 struct SpaceTable
 {
@@ -120,8 +121,10 @@ enum class VcdReader::Mode : uint8_t
 
 VcdReader::VcdReader(std::string displayName, VcdOptions options)
     : m_file(std::move(displayName)), m_options(std::move(options)), m_mode(Mode::Header),
-      m_shortIds(kCodeChars + kCodeChars * kCodeChars, -1)
+      m_shortIds(new int[kShortIds])
 {
+    // One block fill: a reader is made per dump, and the fuzz target makes thousands a second.
+    std::memset(m_shortIds.get(), 0xFF, kShortIds * sizeof(int)); // -1: no slot
 }
 
 VcdReader::~VcdReader() = default;

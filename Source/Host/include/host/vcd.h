@@ -4,6 +4,7 @@
 
 #include "host/capture.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,7 +79,7 @@ private:
     std::vector<std::string> m_words; // its words up to $end
     std::vector<std::string> m_scopes;
     std::vector<Slot> m_slots;                          // one per identifier code
-    std::vector<int> m_shortIds;                        // slots of one- and two-character codes
+    std::unique_ptr<int[]> m_shortIds;                  // slots of one- and two-character codes, or -1
     std::vector<std::pair<std::string, int>> m_longIds; // sorted
     std::vector<Var> m_vars;
     std::vector<Var> m_sampled; // the vars that have a column of their own
@@ -86,7 +87,7 @@ private:
     std::vector<int> m_dirty;       // slots changed in this time stamp
     std::string_view m_pendingBits; // a vector value waiting for its code
     std::string m_pendingKept;      // its digits, when the code is on a later line
-    bool m_pendingSkip = false; // a real or string value: its code is checked, not stored
+    bool m_pendingSkip = false;     // a real or string value: its code is checked, not stored
     bool m_havePending = false;
     uint64_t m_time = 0;
     bool m_haveTime = false;
