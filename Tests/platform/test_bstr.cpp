@@ -134,4 +134,32 @@ TEST(Bstr, LiveCountIsExactAcrossThreads)
         t.join();
     EXPECT_EQ(QxLiveBstrCount(), before);
 }
+// Each thread keeps its own share of the count: strings made on a thread that has since ended, and
+// freed on another, still count once.
+TEST(Bstr, LiveCountFollowsStringsPastTheirThread)
+{
+    const long before = QxLiveBstrCount();
+    std::vector<BSTR> made(8, nullptr);
+    std::thread maker(
+        [&]
+        {
+            for (BSTR& b : made)
+                b = SysAllocString(u"made on a thread that ends");
+            SysFreeString(SysAllocString(u"and one freed there"));
+        });
+    maker.join();
+    EXPECT_EQ(QxLiveBstrCount(), before + 8) << "the ended thread's strings are alive";
+    std::thread freer(
+        [&]
+        {
+            for (size_t i = 0; i < made.size() / 2; ++i)
+                SysFreeString(made[i]);
+            EXPECT_EQ(QxLiveBstrCount(), before + 4) << "seen from the freeing thread";
+        });
+    freer.join();
+    EXPECT_EQ(QxLiveBstrCount(), before + 4);
+    for (size_t i = made.size() / 2; i < made.size(); ++i)
+        SysFreeString(made[i]);
+    EXPECT_EQ(QxLiveBstrCount(), before);
+}
 } // namespace
