@@ -79,6 +79,45 @@ TEST(Bstr, EmptyAndNull)
     EXPECT_EQ(QxLiveBstrCount(), before);
 }
 
+// Freed strings are kept for reuse: a string made in a block another one used shows nothing of it.
+TEST(Bstr, ReusedBlocksHoldOnlyTheNewString)
+{
+    const long before = QxLiveBstrCount();
+    const std::u16string longText(400, u'#');
+    for (UINT length : {0u, 1u, 11u, 39u})
+    {
+        SysFreeString(SysAllocStringLen(longText.data(), 40));
+        BSTR zeroed = SysAllocStringLen(nullptr, length);
+        ASSERT_NE(zeroed, nullptr);
+        EXPECT_EQ(SysStringByteLen(zeroed), 2 * length);
+        EXPECT_EQ(std::u16string(zeroed, length + 1), std::u16string(length + 1, u'\0')) << length;
+        SysFreeString(zeroed);
+
+        SysFreeString(SysAllocStringLen(longText.data(), 40));
+        BSTR copied = SysAllocStringLen(u"abcdefghijklmnopqrstuvwxyz0123456789ABCD", length);
+        EXPECT_EQ(SysStringLen(copied), length);
+        EXPECT_EQ(copied[length], 0) << length;
+        EXPECT_EQ(std::u16string(copied, length),
+                  std::u16string(u"abcdefghijklmnopqrstuvwxyz0123456789ABCD", length));
+        SysFreeString(copied);
+    }
+    // More strings alive at once than are kept, of several sizes, long ones too.
+    std::vector<BSTR> many;
+    for (UINT i = 0; i < 64; ++i)
+        many.push_back(SysAllocStringLen(longText.data(), i * 37 % 400));
+    EXPECT_EQ(QxLiveBstrCount(), before + 64);
+    for (BSTR b : many)
+        SysFreeString(b);
+    for (UINT i = 0; i < 64; ++i)
+    {
+        many[i] = SysAllocStringLen(longText.data(), i * 11 % 400);
+        EXPECT_EQ(SysStringLen(many[i]), i * 11 % 400);
+    }
+    for (BSTR b : many)
+        SysFreeString(b);
+    EXPECT_EQ(QxLiveBstrCount(), before);
+}
+
 // Host and add-ins allocate and free on their own threads; the count must not drift.
 TEST(Bstr, LiveCountIsExactAcrossThreads)
 {
@@ -93,6 +132,34 @@ TEST(Bstr, LiveCountIsExactAcrossThreads)
             });
     for (auto& t : threads)
         t.join();
+    EXPECT_EQ(QxLiveBstrCount(), before);
+}
+// Each thread keeps its own share of the count: strings made on a thread that has since ended, and
+// freed on another, still count once.
+TEST(Bstr, LiveCountFollowsStringsPastTheirThread)
+{
+    const long before = QxLiveBstrCount();
+    std::vector<BSTR> made(8, nullptr);
+    std::thread maker(
+        [&]
+        {
+            for (BSTR& b : made)
+                b = SysAllocString(u"made on a thread that ends");
+            SysFreeString(SysAllocString(u"and one freed there"));
+        });
+    maker.join();
+    EXPECT_EQ(QxLiveBstrCount(), before + 8) << "the ended thread's strings are alive";
+    std::thread freer(
+        [&]
+        {
+            for (size_t i = 0; i < made.size() / 2; ++i)
+                SysFreeString(made[i]);
+            EXPECT_EQ(QxLiveBstrCount(), before + 4) << "seen from the freeing thread";
+        });
+    freer.join();
+    EXPECT_EQ(QxLiveBstrCount(), before + 4);
+    for (size_t i = made.size() / 2; i < made.size(); ++i)
+        SysFreeString(made[i]);
     EXPECT_EQ(QxLiveBstrCount(), before);
 }
 } // namespace

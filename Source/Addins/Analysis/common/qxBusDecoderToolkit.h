@@ -183,7 +183,10 @@ template <typename Settings> uint32_t qxEnabledChipSelects(const Settings& setti
 inline uint32_t qxSelectedChipSelect(uint32_t enabled, uint32_t asserted)
 {
     const uint32_t selected = enabled & asserted;
-    return std::has_single_bit(selected) ? static_cast<uint32_t>(std::countr_zero(selected)) : 0;
+    // One bit set, tested without std::has_single_bit: built for any x86-64, that is a call to
+    // libgcc's population count on every state.
+    const bool one = selected != 0 && (selected & (selected - 1)) == 0;
+    return one ? static_cast<uint32_t>(std::countr_zero(selected)) : 0;
 }
 
 enum class qxSearchStep : uint8_t
