@@ -257,11 +257,14 @@ bool Host::WriteKeptText(LabelData& data, size_t state, std::u16string_view text
         return Fail("capacity: the host holds at most " + std::to_string(capacity) +
                     " characters of text per label; \"" + Utf16ToUtf8(m_labels[&data - m_data.data()].name) +
                     "\" reached it at state " + std::to_string(m_capture.StateNumber(state)));
-    constexpr size_t kChunk = size_t{1} << 20;
     if (data.pool.empty() || data.pool.back().capacity() - data.pool.back().size() < text.size())
     {
+        // Chunks never move, so texts keep their places; they start small, since a short capture
+        // needs little, and double up to a million characters.
+        constexpr size_t kFirstChunk = size_t{1} << 12, kChunk = size_t{1} << 20;
+        const size_t size = data.pool.size() >= 8 ? kChunk : kFirstChunk << data.pool.size();
         data.pool.emplace_back();
-        data.pool.back().reserve(std::max(kChunk, text.size()));
+        data.pool.back().reserve(std::max(size, text.size()));
     }
     std::u16string& chunk = data.pool.back();
     *slot = TextRef{static_cast<uint32_t>(data.pool.size() - 1), static_cast<uint32_t>(chunk.size()),
