@@ -1,5 +1,6 @@
 #include "text_out.h"
 
+#include <bit>
 #include <cstring>
 
 namespace lahost
@@ -7,6 +8,8 @@ namespace lahost
 
 namespace
 {
+
+static_assert(std::endian::native == std::endian::little, "the four-unit steps read the first unit low");
 
 // Four UTF-16 units at once (the first in the low half-word): whether all are plain ASCII and,
 // quoting, none a quote.
