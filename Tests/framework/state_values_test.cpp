@@ -1,45 +1,30 @@
 // The base classes' per-state label values: read from the host once per state offset while a
 // state is decoded, every write still sent, and never an answer the host would not give.
-#include "FakeHost.h"
-#include "RecordingAddIn.h"
+#include "ConnectedAddIn.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace
 {
-using qxtest::FakeHost;
 using qxtest::g_log;
 
 constexpr DWORD kTag = 7;
 constexpr DWORD kOther = 8;
 const DWORD kKept[] = {kTag};
 
-// A connected add-in over a fake host that offers IqxAnalysisSystem2 or not.
-class StateValues : public ::testing::TestWithParam<bool>
+// A connected add-in whose host holds a few values of the kept label and of another one.
+class StateValues : public qxtest::ConnectedAddIn
 {
 protected:
     void SetUp() override
     {
-        g_log = {};
-        host = std::make_unique<FakeHost>(GetParam());
-        connection = new CqxAnalysisSystemConnection2();
-        connection->AddRef();
-        LONG result = 0;
-        ASSERT_EQ(connection->Connect(&result, host->Unknown()), S_OK);
-        ASSERT_NE(g_log.current, nullptr);
-        addIn = g_log.current;
+        ConnectedAddIn::SetUp();
+        if (HasFatalFailure())
+            return;
         host->values[{kTag, 0, 0}] = 0x5;
         host->values[{kTag, -1, 0}] = 0x6;
         host->values[{kTag, 0, 1}] = 0x7;
         host->values[{kOther, 0, 0}] = 0x8;
-        host->calls.clear();
-    }
-    void TearDown() override
-    {
-        connection->Disconnect();
-        connection->Release();
     }
     // Reads through form (b), the one that is kept; the host's read calls so far.
     uint32_t Read(DWORD label, LONG offset, DWORD line = 0)
@@ -49,10 +34,6 @@ protected:
         return value;
     }
     size_t HostReads() const { return host->Count("GetLabelValue32"); }
-
-    std::unique_ptr<FakeHost> host;
-    CqxAnalysisSystemConnection2* connection = nullptr;
-    qxtest::RecordingAddIn* addIn = nullptr;
 };
 
 TEST_P(StateValues, KeptCellsAreReadOncePerStateAndOthersEveryTime)

@@ -1,47 +1,18 @@
 // The host-call wrappers and the base classes' routing of forms (a) and (b).
-#include "FakeHost.h"
-#include "RecordingAddIn.h"
+#include "ConnectedAddIn.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 
 namespace
 {
-using qxtest::FakeHost;
 using qxtest::g_log;
 
-// A connected add-in over a fake host that offers IqxAnalysisSystem2 or not.
-class Wrappers : public ::testing::TestWithParam<bool>
+class Wrappers : public qxtest::ConnectedAddIn
 {
 protected:
-    void SetUp() override
-    {
-        g_log = {};
-        bstrsBefore = QxLiveBstrCount();
-        host = std::make_unique<FakeHost>(GetParam());
-        connection = new CqxAnalysisSystemConnection2();
-        connection->AddRef();
-        LONG result = 0;
-        ASSERT_EQ(connection->Connect(&result, host->Unknown()), S_OK);
-        ASSERT_NE(g_log.current, nullptr);
-        addIn = g_log.current;
-        host->calls.clear();
-    }
-    void TearDown() override
-    {
-        connection->Disconnect();
-        connection->Release();
-        EXPECT_EQ(host->references, 0);
-        EXPECT_EQ(QxLiveBstrCount(), bstrsBefore) << "every BSTR freed";
-    }
     const qxtest::HostCall& Last() const { return host->calls.back(); }
-
-    long bstrsBefore = 0;
-    std::unique_ptr<FakeHost> host;
-    CqxAnalysisSystemConnection2* connection = nullptr;
-    qxtest::RecordingAddIn* addIn = nullptr;
 };
 
 TEST_P(Wrappers, FormsAreRoutedByWhatTheHostOffered)
