@@ -13,8 +13,7 @@ namespace lahost
 namespace
 {
 
-const NamedValue* Typed(const std::map<std::u16string, NamedValue>& values, const std::u16string& key,
-                        NamedValue::Type type)
+const NamedValue* Typed(const NamedValueStore::Map& values, const std::u16string& key, NamedValue::Type type)
 {
     auto it = values.find(key);
     return it != values.end() && it->second.type == type ? &it->second : nullptr;
@@ -344,6 +343,19 @@ private:
 };
 
 } // namespace
+
+bool NamedKeyLess::operator()(std::u16string_view a, std::u16string_view b) const
+{
+    const char16_t* x = a.data();
+    const char16_t* y = b.data();
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (x[i] != y[i])
+            return x[i] < y[i];
+    }
+    return a.size() < b.size();
+}
 
 void NamedValueStore::SetBool(const std::u16string& key, bool value)
 {

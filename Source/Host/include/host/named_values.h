@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace lahost
 {
@@ -25,9 +26,20 @@ struct NamedValue
     bool operator==(const NamedValue&) const = default;
 };
 
+// Keys in the order of std::u16string's own comparison, compared out of line: inline, the code
+// unit loop is instantiated (and, in a fuzz build, traced) wherever a map of keys is, and the
+// lookups of a restore run it hundreds of times. Takes views, so a lookup needs no string.
+struct NamedKeyLess
+{
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const;
+};
+
 class NamedValueStore
 {
 public:
+    using Map = std::map<std::u16string, NamedValue, NamedKeyLess>;
+
     void SetBool(const std::u16string& key, bool value);
     void SetU32(const std::u16string& key, uint32_t value);
     void SetU64(const std::u16string& key, uint64_t value);
@@ -43,7 +55,7 @@ public:
     bool Erase(const std::u16string& key) { return m_values.erase(key) != 0; }
     void Clear() { m_values.clear(); }
     size_t Size() const { return m_values.size(); }
-    const std::map<std::u16string, NamedValue>& All() const { return m_values; }
+    const Map& All() const { return m_values; }
 
     bool operator==(const NamedValueStore&) const = default;
 
@@ -56,7 +68,7 @@ public:
     bool WriteFile(const std::string& path, std::string& error) const;
 
 private:
-    std::map<std::u16string, NamedValue> m_values; // ordered, so saved files are stable
+    Map m_values; // ordered, so saved files are stable
 };
 
 } // namespace lahost
