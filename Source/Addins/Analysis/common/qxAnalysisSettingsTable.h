@@ -211,24 +211,38 @@ inline int Count(qxRepeat repeat, int chipSelects, int regions, int addressBits)
     return 0;
 }
 
+// n as "%d" writes it. Keys are built by hand: a restore or save builds hundreds of them, and a
+// formatted print each cost more than the host's answer.
+inline void AppendDecimal(CString& text, int n)
+{
+    WCHAR digits[12];
+    int at = 12;
+    unsigned v = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
+    do
+    {
+        digits[--at] = static_cast<WCHAR>(u'0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (n < 0)
+        digits[--at] = u'-';
+    text.Append(digits + at, 12 - at);
+}
+
 template <typename S> CString Key(const qxSetting<S>& row, int cs, int sub)
 {
     CString key;
-    switch (row.repeat)
+    if (row.repeat == qxRepeat::Once)
     {
-    case qxRepeat::Once:
         key = row.named.key;
-        break;
-    case qxRepeat::ChipSelect:
-        key.Format(u"%s%d", row.named.key, cs);
-        break;
-    case qxRepeat::Region:
-        key.Format(u"%s%d_%d", row.named.key, cs, sub);
-        break;
-    case qxRepeat::AddressBit:
-        key.Format(u"%s%d%d", row.named.key, cs, sub);
-        break;
+        return key;
     }
+    key.Preallocate(64); // one allocation: every key with its numbers is shorter
+    key += row.named.key;
+    AppendDecimal(key, cs);
+    if (row.repeat == qxRepeat::Region)
+        key += u'_';
+    if (row.repeat == qxRepeat::Region || row.repeat == qxRepeat::AddressBit)
+        AppendDecimal(key, sub);
     return key;
 }
 
