@@ -8,6 +8,11 @@
 #include <algorithm>
 #include <cstdint>
 
+// The bench around the add-in (reading the input, building the capture, counting reads, checking
+// texts) is not what this target tests: its comparisons would only be traced on every byte and
+// state, and its branches would count as the add-in's coverage.
+#define FUZZ_BENCH __attribute__((no_sanitize("coverage")))
+
 namespace fuzzdecode
 {
 // Label reads since the last Reset, and the furthest back of them.
@@ -16,7 +21,7 @@ struct ReadCount
     uint64_t reads = 0;
     int64_t deepest = 0;
 
-    void Note(LONG offset)
+    FUZZ_BENCH void Note(LONG offset)
     {
         ++reads;
         deepest = std::min<int64_t>(deepest, offset);
@@ -38,31 +43,32 @@ public:
     STDMETHODIMP_(ULONG) AddRef() override { return m_host->AddRef(); }
     STDMETHODIMP_(ULONG) Release() override { return m_host->Release(); }
 
-    STDMETHODIMP GetLabelValue128(LONG* result, DWORD label, ULONGLONG* first, ULONGLONG* second,
-                                  LONG stateOffset, DWORD line) override
+    FUZZ_BENCH STDMETHODIMP GetLabelValue128(LONG* result, DWORD label, ULONGLONG* first, ULONGLONG* second,
+                                             LONG stateOffset, DWORD line) override
     {
         m_reads.Note(stateOffset);
         return m_host->GetLabelValue128(result, label, first, second, stateOffset, line);
     }
-    STDMETHODIMP GetLabelValue64(LONG* result, DWORD label, ULONGLONG* value, LONG stateOffset,
-                                 DWORD line) override
+    FUZZ_BENCH STDMETHODIMP GetLabelValue64(LONG* result, DWORD label, ULONGLONG* value, LONG stateOffset,
+                                            DWORD line) override
     {
         m_reads.Note(stateOffset);
         return m_host->GetLabelValue64(result, label, value, stateOffset, line);
     }
-    STDMETHODIMP GetLabelValue32(LONG* result, DWORD label, DWORD* value, LONG stateOffset,
-                                 DWORD line) override
+    FUZZ_BENCH STDMETHODIMP GetLabelValue32(LONG* result, DWORD label, DWORD* value, LONG stateOffset,
+                                            DWORD line) override
     {
         m_reads.Note(stateOffset);
         return m_host->GetLabelValue32(result, label, value, stateOffset, line);
     }
-    STDMETHODIMP GetLabelValue16(LONG* result, DWORD label, WORD* value, LONG stateOffset,
-                                 DWORD line) override
+    FUZZ_BENCH STDMETHODIMP GetLabelValue16(LONG* result, DWORD label, WORD* value, LONG stateOffset,
+                                            DWORD line) override
     {
         m_reads.Note(stateOffset);
         return m_host->GetLabelValue16(result, label, value, stateOffset, line);
     }
-    STDMETHODIMP GetLabelValue8(LONG* result, DWORD label, BYTE* value, LONG stateOffset, DWORD line) override
+    FUZZ_BENCH STDMETHODIMP GetLabelValue8(LONG* result, DWORD label, BYTE* value, LONG stateOffset,
+                                           DWORD line) override
     {
         m_reads.Note(stateOffset);
         return m_host->GetLabelValue8(result, label, value, stateOffset, line);

@@ -68,13 +68,13 @@ struct Reader
 {
     const uint8_t* data;
     size_t size;
-    uint8_t Byte(size_t at) const { return at < size ? data[at] : 0; }
-    uint32_t Word(size_t at) const
+    FUZZ_BENCH uint8_t Byte(size_t at) const { return at < size ? data[at] : 0; }
+    FUZZ_BENCH uint32_t Word(size_t at) const
     {
         return uint32_t(Byte(at)) | uint32_t(Byte(at + 1)) << 8 | uint32_t(Byte(at + 2)) << 16 |
                uint32_t(Byte(at + 3)) << 24;
     }
-    bool Bit(size_t at, int bit) const { return (Byte(at) >> bit) & 1; }
+    FUZZ_BENCH bool Bit(size_t at, int bit) const { return (Byte(at) >> bit) & 1; }
 };
 
 // The header's fields, by offset. kChannels: the labels' channel counts (see Channels), and in
@@ -241,7 +241,7 @@ std::string SetupDocument(const Reader& in)
 }
 #endif
 
-bool BuildCapture(const Reader& in, lahost::Capture& capture)
+FUZZ_BENCH bool BuildCapture(const Reader& in, lahost::Capture& capture)
 {
     lahost::CaptureBuilder builder("fuzz.csv");
     std::string line;
@@ -341,16 +341,31 @@ const std::vector<std::u16string>& OverridableKeys()
     return keys;
 }
 
-// BackState as a restore finds it: the saved value whose key names it.
+// The key of BackState among the saved values: the first whose name ends in it.
+const std::u16string& BackStateKey()
+{
+    static const std::u16string key = []
+    {
+        for (const auto& [key, value] : SavedSetup().All())
+        {
+            constexpr std::u16string_view kName = u"BackState";
+            if (key.size() >= kName.size() &&
+                key.compare(key.size() - kName.size(), kName.size(), kName) == 0)
+            {
+                if (key.rfind(u"lahost.", 0) == 0)
+                    Fail("the saved BackState is the host's");
+                return key;
+            }
+        }
+        Fail("the saved setup has no BackState");
+    }();
+    return key;
+}
+
+// BackState as a restore finds it.
 uint32_t SavedBackState(const lahost::NamedValueStore& store)
 {
-    for (const auto& [key, value] : store.All())
-    {
-        constexpr std::u16string_view kName = u"BackState";
-        if (key.size() >= kName.size() && key.compare(key.size() - kName.size(), kName.size(), kName) == 0)
-            return static_cast<uint32_t>(value.number);
-    }
-    Fail("the saved setup has no BackState");
+    return static_cast<uint32_t>(store.Find(BackStateKey())->number);
 }
 
 // Connects the add-in with the input's settings; backState is the most the add-in may hold.
@@ -397,27 +412,65 @@ bool Connect(const Reader& in, lahost::Host& host, IUnknown* system, CqxAnalysis
     return result == 1;
 }
 
-bool ValidUtf16(std::u16string_view text)
+FUZZ_BENCH bool ValidUtf16(std::u16string_view text)
 {
-    for (size_t i = 0; i < text.size(); ++i)
+    const char16_t* p = text.data();
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i)
     {
-        const char16_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF)
-        {
-            if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
-                return false;
-            ++i;
-        }
-        else if (c >= 0xDC00 && c <= 0xDFFF)
+        if ((p[i] & 0xF800) != 0xD800)
+            continue;
+        // A high half, and a low one right after it.
+        if (p[i] >= 0xDC00 || i + 1 >= n || (p[i + 1] & 0xFC00) != 0xDC00)
             return false;
+        ++i;
     }
     return true;
+}
+
+// Every state in order, each within its bounds of reads.
+FUZZ_BENCH void DecodeStates(lahost::Host& host, fuzzdecode::CountingHost& counting,
+                             CqxAnalysisSystemConnection2& connection, uint32_t backState)
+{
+    for (size_t s = 0; s < host.StateCount(); ++s)
+    {
+        host.SetCurrentState(s);
+        counting.reads.Reset();
+        connection.DecodeState();
+        // The searches stop at BackState and at the capture's first state.
+        const uint64_t searched = std::min<uint64_t>(backState, s + 1);
+        const fuzzdecode::ReadCount& r = counting.reads;
+        if (r.deepest < -(static_cast<int64_t>(backState) + kFixedDepth))
+            Fail("state " + std::to_string(s) + " reads at offset " + std::to_string(r.deepest) +
+                 " with BackState " + std::to_string(backState));
+        if (r.reads > kFixedReads + kReadsPerSearchedState * searched)
+            Fail("state " + std::to_string(s) + " makes " + std::to_string(r.reads) +
+                 " reads with BackState " + std::to_string(backState));
+    }
+}
+
+FUZZ_BENCH void CheckTexts(const lahost::Host& host)
+{
+    for (const lahost::Host::LabelInfo& label : host.Labels())
+    {
+        if (label.kind != lahost::Host::LabelKind::Text)
+            continue;
+        for (size_t s = 0; s < host.StateCount(); ++s)
+            for (unsigned line = 0; line <= host.ExtraLines(s); ++line)
+            {
+                std::u16string_view text;
+                if (host.GetText(label.handle, s, line, text) && !ValidUtf16(text))
+                    Fail("state " + std::to_string(s) + " line " + std::to_string(line) +
+                         " holds text that is not UTF-16");
+            }
+    }
 }
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SavedSetup(); // before any input, so that its BSTRs and objects are not counted against one
+    BackStateKey();
     ImagePath();
     return 0;
 }
@@ -437,38 +490,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         uint32_t backState = 0;
         if (Connect(in, host, counting.Unknown(), *connection, backState))
         {
-            for (size_t s = 0; s < host.StateCount(); ++s)
-            {
-                host.SetCurrentState(s);
-                counting.reads.Reset();
-                connection->DecodeState();
-                // The searches stop at BackState and at the capture's first state.
-                const uint64_t searched = std::min<uint64_t>(backState, s + 1);
-                const fuzzdecode::ReadCount& r = counting.reads;
-                if (r.deepest < -(static_cast<int64_t>(backState) + kFixedDepth))
-                    Fail("state " + std::to_string(s) + " reads at offset " + std::to_string(r.deepest) +
-                         " with BackState " + std::to_string(backState));
-                if (r.reads > kFixedReads + kReadsPerSearchedState * searched)
-                    Fail("state " + std::to_string(s) + " makes " + std::to_string(r.reads) +
-                         " reads with BackState " + std::to_string(backState));
-            }
+            DecodeStates(host, counting, *connection, backState);
             // To see what an input decodes to: FUZZ_LISTING=1 and the input alone.
             static const bool listing = std::getenv("FUZZ_LISTING") != nullptr;
             if (listing)
                 std::fputs(lahost::ListingText(host, {}).c_str(), stderr);
-            for (const lahost::Host::LabelInfo& label : host.Labels())
-            {
-                if (label.kind != lahost::Host::LabelKind::Text)
-                    continue;
-                for (size_t s = 0; s < host.StateCount(); ++s)
-                    for (unsigned line = 0; line <= host.ExtraLines(s); ++line)
-                    {
-                        std::u16string_view text;
-                        if (host.GetText(label.handle, s, line, text) && !ValidUtf16(text))
-                            Fail("state " + std::to_string(s) + " line " + std::to_string(line) +
-                                 " holds text that is not UTF-16");
-                    }
-            }
+            CheckTexts(host);
         }
         connection->Disconnect();
         if (connection->Release() != 0)
