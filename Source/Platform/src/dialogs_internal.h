@@ -57,6 +57,9 @@ void Click(HWND w);
 void Destroy(HWND w);
 // A dialog's window and controls, made from its template.
 std::unique_ptr<HWND__> Build(const QxDialogTemplate& t, HWND parent);
+// What GetDlgItem hands out for a control: the object attached to it, or a temporary one of its
+// kind.
+CWnd* ItemOf(HWND w);
 // Draws a dialog: each visible control asks its dialog for its colours.
 void Paint(HWND dialog);
 

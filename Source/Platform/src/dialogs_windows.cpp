@@ -282,25 +282,62 @@ UINT ColourType(HWND w)
 
 } // namespace
 
+CWnd* ItemOf(HWND w)
+{
+    if (w->wnd)
+        return w->wnd;
+    if (!w->temporary)
+    {
+        switch (w->kind)
+        {
+        case QxControlKind::Edit:
+            w->temporary = std::make_unique<CEdit>();
+            break;
+        case QxControlKind::ComboBox:
+            w->temporary = std::make_unique<CComboBox>();
+            break;
+        case QxControlKind::Static:
+            w->temporary = std::make_unique<CStatic>();
+            break;
+        default:
+            w->temporary = std::make_unique<CButton>();
+            break;
+        }
+        w->temporary->m_hWnd = w;
+    }
+    return w->temporary.get();
+}
+
 void Paint(HWND dialog)
 {
     if (!dialog || !dialog->visible || !dialog->wnd)
         return;
+    CWnd* owner = dialog->wnd;
+    // A repaint asks every control: the colour handler is looked up once, and a child whose id no
+    // earlier child has is the one GetDlgItem finds, without a search of the children each.
+    const QxMessageEntry* colour = owner->QxEntryFor(WM_CTLCOLOR);
+    const bool ownWindow = owner->m_hWnd == dialog;
+    uint64_t seen[0x10000 / 64] = {};
     for (auto& child : dialog->children)
     {
         HWND w = child.get();
+        bool first = false;
+        if (ownWindow && w->id >= 0 && w->id < 0x10000)
+        {
+            uint64_t& bits = seen[w->id / 64];
+            const uint64_t bit = uint64_t{1} << (w->id % 64);
+            first = !(bits & bit);
+            bits |= bit;
+        }
         if (!w->visible)
             continue;
         CDC dc(w);
-        QxCtlColorRequest request{&dc, dialog->wnd->GetDlgItem(w->id), ColourType(w)};
-        LRESULT result = 0;
+        QxCtlColorRequest request{&dc, first ? ItemOf(w) : owner->GetDlgItem(w->id), ColourType(w)};
         w->colourAsked = true;
         w->colourType = request.type;
-        HBRUSH brush = nullptr;
-        if (dialog->wnd->QxDispatch(WM_CTLCOLOR, 0, reinterpret_cast<LPARAM>(&request), result))
-            brush = reinterpret_cast<HBRUSH>(result);
-        else
-            brush = dialog->wnd->OnCtlColor(&dc, request.wnd, request.type);
+        HBRUSH brush = colour
+                           ? reinterpret_cast<HBRUSH>(colour->handler(0, reinterpret_cast<LPARAM>(&request)))
+                           : owner->OnCtlColor(&dc, request.wnd, request.type);
         w->brushColor = brush ? brush->color : 0;
         ++w->paintCount;
     }
@@ -418,6 +455,16 @@ int CDC::SetBkMode(int)
 
 // ---- message tables
 
+const QxMessageEntry* CCmdTarget::QxEntryFor(UINT message) const
+{
+    for (auto it = m_messageMap.rbegin(); it != m_messageMap.rend(); ++it)
+    {
+        if (it->message == message && message != WM_COMMAND)
+            return &*it;
+    }
+    return nullptr;
+}
+
 bool CCmdTarget::QxDispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
     for (auto it = m_messageMap.rbegin(); it != m_messageMap.rend(); ++it)
@@ -516,30 +563,7 @@ BOOL CWnd::IsWindowVisible() const
 CWnd* CWnd::GetDlgItem(int id) const
 {
     HWND w = m_hWnd ? m_hWnd->Child(id) : nullptr;
-    if (!w)
-        return nullptr;
-    if (w->wnd)
-        return w->wnd;
-    if (!w->temporary)
-    {
-        switch (w->kind)
-        {
-        case QxControlKind::Edit:
-            w->temporary = std::make_unique<CEdit>();
-            break;
-        case QxControlKind::ComboBox:
-            w->temporary = std::make_unique<CComboBox>();
-            break;
-        case QxControlKind::Static:
-            w->temporary = std::make_unique<CStatic>();
-            break;
-        default:
-            w->temporary = std::make_unique<CButton>();
-            break;
-        }
-        w->temporary->m_hWnd = w;
-    }
-    return w->temporary.get();
+    return w ? qxdlg::ItemOf(w) : nullptr;
 }
 
 void CWnd::SetDlgItemText(int id, const WCHAR* text)

@@ -262,6 +262,8 @@ public:
     // latest entry for a message wins.
     void QxAddMessageEntry(QxMessageEntry entry) { m_messageMap.push_back(std::move(entry)); }
     bool QxDispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // The entry QxDispatch calls for a message other than WM_COMMAND; null when there is none.
+    const QxMessageEntry* QxEntryFor(UINT message) const;
 
 private:
     std::vector<QxMessageEntry> m_messageMap;
