@@ -56,6 +56,23 @@ bool Same(const std::u16string& a, const std::u16string& b)
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
 }
 
+#ifndef FUZZ_MENU
+// The input as text: plain ASCII widened as it is, anything else as UTF-8. The bench's own loop,
+// not what is tested: it would otherwise trace a comparison per byte.
+__attribute__((no_sanitize("coverage"))) std::u16string InputText(std::string_view input)
+{
+    std::u16string text(input.size(), u'\0');
+    for (size_t i = 0; i < input.size(); ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(input[i]);
+        if (c >= 0x80)
+            return Utf8ToUtf16(input);
+        text[i] = c;
+    }
+    return text;
+}
+#endif
+
 struct Session
 {
     qxtest::FakeHost host;
@@ -134,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 #ifdef FUZZ_MENU
     RunMenu(s.connection, input);
 #else
-    Set(s.addIn, Utf8ToUtf16(input));
+    Set(s.addIn, InputText(input));
 #endif
     std::u16string answer = Query(s.addIn);
     if (!Same(answer, s.fresh))

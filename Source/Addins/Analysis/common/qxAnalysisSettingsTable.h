@@ -467,7 +467,7 @@ template <typename S> Group<S> XmlGroup(std::span<const qxSetting<S>> rows)
 inline CString Number(int n)
 {
     CString text;
-    text.Format(u"%1d", n);
+    AppendDecimal(text, n);
     return text;
 }
 
