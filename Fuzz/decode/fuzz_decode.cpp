@@ -368,6 +368,20 @@ uint32_t SavedBackState(const lahost::NamedValueStore& store)
     return static_cast<uint32_t>(store.Find(BackStateKey())->number);
 }
 
+// The document as UTF-16: plain ASCII, but for an image's path.
+FUZZ_BENCH std::u16string Widen(const std::string& text)
+{
+    std::u16string wide(text.size(), u'\0');
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80)
+            return Utf8ToUtf16(text);
+        wide[i] = c;
+    }
+    return wide;
+}
+
 // Connects the add-in with the input's settings; backState is the most the add-in may hold.
 bool Connect(const Reader& in, lahost::Host& host, IUnknown* system, CqxAnalysisSystemConnection2& connection,
              uint32_t& backState)
@@ -381,7 +395,7 @@ bool Connect(const Reader& in, lahost::Host& host, IUnknown* system, CqxAnalysis
         if (result != 1)
             return false;
         // A refused document may still have set some of its settings: the decode runs either way.
-        const std::u16string xml = Utf8ToUtf16(SetupDocument(in));
+        const std::u16string xml = Widen(SetupDocument(in));
         LONG set = 0;
         connection.SetProperties(&set, SysAllocStringLen(xml.data(), static_cast<UINT>(xml.size())));
         return true;

@@ -399,12 +399,20 @@ HWND__::~HWND__() = default;
 
 HWND HWND__::Child(int controlId) const
 {
-    for (const auto& c : children)
+    // A page's data exchange asks for each of its controls in turn: a search of the children for
+    // each made it quadratic in the controls.
+    if (m_childIndex.size() != children.size() || m_childIndexOf != children.data())
     {
-        if (c->id == controlId)
-            return c.get();
+        m_childIndex.clear();
+        m_childIndex.reserve(children.size());
+        for (size_t i = 0; i < children.size(); ++i)
+            m_childIndex.emplace_back(children[i]->id, i);
+        std::sort(m_childIndex.begin(), m_childIndex.end());
+        m_childIndexOf = children.data();
     }
-    return nullptr;
+    auto it =
+        std::lower_bound(m_childIndex.begin(), m_childIndex.end(), std::pair<int, size_t>(controlId, 0));
+    return it != m_childIndex.end() && it->first == controlId ? children[it->second].get() : nullptr;
 }
 
 BOOL CBrush::CreateSolidBrush(COLORREF color)

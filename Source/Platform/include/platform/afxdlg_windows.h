@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 // ---- messages, notifications, styles
@@ -229,7 +230,13 @@ struct QX_PLATFORM_API HWND__
     ~HWND__();
     HWND__(const HWND__&) = delete;
     HWND__& operator=(const HWND__&) = delete;
+    // The first child with the id, or null.
     HWND Child(int controlId) const;
+
+private:
+    // The children by id and place, for Child; made again when the children change in number.
+    mutable std::vector<std::pair<int, size_t>> m_childIndex;
+    mutable const void* m_childIndexOf = nullptr;
 };
 
 class CDataExchange;
