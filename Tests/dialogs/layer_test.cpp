@@ -299,6 +299,34 @@ TEST_F(Layer, TheFocusIsWhereTheUserTypedOrWhereAFailedExchangePutThem)
     EXPECT_EQ(sheet.a.text, CString(u"ab"));
 }
 
+// A window answers for its children from an index of them: it must follow the children as some are
+// removed (the sheet drops its Apply and Help buttons) and added, and give the first of two
+// controls with one id, as a search in order does.
+TEST(Windows, AChildIsTheFirstWithItsIdAsTheChildrenChange)
+{
+    HWND__ dialog;
+    auto add = [&](int id)
+    {
+        dialog.children.push_back(std::make_unique<HWND__>());
+        dialog.children.back()->id = id;
+        return dialog.children.back().get();
+    };
+    EXPECT_EQ(dialog.Child(1), nullptr);
+    HWND first = add(5);
+    HWND three = add(3);
+    HWND second = add(5);
+    EXPECT_EQ(dialog.Child(5), first);
+    EXPECT_EQ(dialog.Child(3), three);
+    EXPECT_EQ(dialog.Child(4), nullptr);
+    std::erase_if(dialog.children, [&](const auto& w) { return w.get() == first; });
+    EXPECT_EQ(dialog.Child(5), second);
+    HWND four = add(4);
+    EXPECT_EQ(dialog.Child(4), four);
+    EXPECT_EQ(dialog.Child(3), three);
+    dialog.children.clear();
+    EXPECT_EQ(dialog.Child(3), nullptr);
+}
+
 // A driver that answers file dialogs when they open.
 class AnsweringDriver : public QxScriptDialogDriver
 {

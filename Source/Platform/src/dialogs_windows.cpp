@@ -410,9 +410,19 @@ HWND HWND__::Child(int controlId) const
         std::sort(m_childIndex.begin(), m_childIndex.end());
         m_childIndexOf = children.data();
     }
-    auto it =
-        std::lower_bound(m_childIndex.begin(), m_childIndex.end(), std::pair<int, size_t>(controlId, 0));
-    return it != m_childIndex.end() && it->first == controlId ? children[it->second].get() : nullptr;
+    // The first entry of the id: entries of one id stand in the children's order.
+    size_t low = 0, high = m_childIndex.size();
+    while (low < high)
+    {
+        const size_t mid = low + (high - low) / 2;
+        if (m_childIndex[mid].first < controlId)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low < m_childIndex.size() && m_childIndex[low].first == controlId
+               ? children[m_childIndex[low].second].get()
+               : nullptr;
 }
 
 BOOL CBrush::CreateSolidBrush(COLORREF color)
