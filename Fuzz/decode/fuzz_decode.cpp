@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -368,18 +369,21 @@ uint32_t SavedBackState(const lahost::NamedValueStore& store)
     return static_cast<uint32_t>(store.Find(BackStateKey())->number);
 }
 
-// The document as UTF-16: plain ASCII, but for an image's path.
-FUZZ_BENCH std::u16string Widen(const std::string& text)
+// The document as the add-in's text, as Utf8ToUtf16 reads it: its plain ASCII start widened by
+// the bench itself, the rest (an image's path may hold other bytes) converted. The conversion
+// starts afresh at any byte, so the two agree.
+FUZZ_BENCH BSTR DocumentText(std::string_view document)
 {
-    std::u16string wide(text.size(), u'\0');
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x80)
-            return Utf8ToUtf16(text);
-        wide[i] = c;
-    }
-    return wide;
+    size_t ascii = 0;
+    while (ascii < document.size() && static_cast<unsigned char>(document[ascii]) < 0x80)
+        ++ascii;
+    const std::u16string rest =
+        ascii < document.size() ? Utf8ToUtf16(document.substr(ascii)) : std::u16string();
+    BSTR text = SysAllocStringLen(nullptr, static_cast<UINT>(ascii + rest.size()));
+    for (size_t i = 0; i < ascii; ++i)
+        text[i] = static_cast<char16_t>(document[i]);
+    std::memcpy(text + ascii, rest.data(), rest.size() * sizeof(char16_t));
+    return text;
 }
 
 // Connects the add-in with the input's settings; backState is the most the add-in may hold.
@@ -395,9 +399,8 @@ bool Connect(const Reader& in, lahost::Host& host, IUnknown* system, CqxAnalysis
         if (result != 1)
             return false;
         // A refused document may still have set some of its settings: the decode runs either way.
-        const std::u16string xml = Widen(SetupDocument(in));
         LONG set = 0;
-        connection.SetProperties(&set, SysAllocStringLen(xml.data(), static_cast<UINT>(xml.size())));
+        connection.SetProperties(&set, DocumentText(SetupDocument(in)));
         return true;
     }
     lahost::NamedValueStore store = SavedSetup();

@@ -57,18 +57,19 @@ bool Same(const std::u16string& a, const std::u16string& b)
 }
 
 #ifndef FUZZ_MENU
-// The input as text: plain ASCII widened as it is, anything else as UTF-8. The bench's own loop,
-// not what is tested: it would otherwise trace a comparison per byte.
-__attribute__((no_sanitize("coverage"))) std::u16string InputText(std::string_view input)
+// The input as the add-in's text, as Utf8ToUtf16 reads it: its plain ASCII start widened by the
+// bench itself (a string's own fill and append are traced a character at a time), the rest, from
+// the first other byte, converted. The conversion starts afresh at any byte, so the two agree.
+__attribute__((no_sanitize("coverage"))) BSTR InputText(std::string_view input)
 {
-    std::u16string text(input.size(), u'\0');
-    for (size_t i = 0; i < input.size(); ++i)
-    {
-        const unsigned char c = static_cast<unsigned char>(input[i]);
-        if (c >= 0x80)
-            return Utf8ToUtf16(input);
-        text[i] = c;
-    }
+    size_t ascii = 0;
+    while (ascii < input.size() && static_cast<unsigned char>(input[ascii]) < 0x80)
+        ++ascii;
+    const std::u16string rest = ascii < input.size() ? Utf8ToUtf16(input.substr(ascii)) : std::u16string();
+    BSTR text = SysAllocStringLen(nullptr, static_cast<UINT>(ascii + rest.size()));
+    for (size_t i = 0; i < ascii; ++i)
+        text[i] = static_cast<char16_t>(input[i]);
+    std::memcpy(text + ascii, rest.data(), rest.size() * sizeof(char16_t));
     return text;
 }
 #endif
@@ -151,7 +152,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 #ifdef FUZZ_MENU
     RunMenu(s.connection, input);
 #else
-    Set(s.addIn, InputText(input));
+    LONG result = 0;
+    s.addIn->SetProperties(&result, InputText(input));
 #endif
     std::u16string answer = Query(s.addIn);
     if (!Same(answer, s.fresh))
