@@ -313,26 +313,15 @@ void Paint(HWND dialog)
     if (!dialog || !dialog->visible || !dialog->wnd)
         return;
     CWnd* owner = dialog->wnd;
-    // A repaint asks every control: the colour handler is looked up once, and a child whose id no
-    // earlier child has is the one GetDlgItem finds, without a search of the children each.
+    // Every control asks: the colour handler is looked up once for all of them.
     const QxMessageEntry* colour = owner->QxEntryFor(WM_CTLCOLOR);
-    const bool ownWindow = owner->m_hWnd == dialog;
-    uint64_t seen[0x10000 / 64] = {};
     for (auto& child : dialog->children)
     {
         HWND w = child.get();
-        bool first = false;
-        if (ownWindow && w->id >= 0 && w->id < 0x10000)
-        {
-            uint64_t& bits = seen[w->id / 64];
-            const uint64_t bit = uint64_t{1} << (w->id % 64);
-            first = !(bits & bit);
-            bits |= bit;
-        }
         if (!w->visible)
             continue;
         CDC dc(w);
-        QxCtlColorRequest request{&dc, first ? ItemOf(w) : owner->GetDlgItem(w->id), ColourType(w)};
+        QxCtlColorRequest request{&dc, owner->GetDlgItem(w->id), ColourType(w)};
         w->colourAsked = true;
         w->colourType = request.type;
         HBRUSH brush = colour
@@ -475,9 +464,11 @@ int CDC::SetBkMode(int)
 
 const QxMessageEntry* CCmdTarget::QxEntryFor(UINT message) const
 {
+    if (message == WM_COMMAND)
+        return nullptr; // its entries answer by notification code and control id
     for (auto it = m_messageMap.rbegin(); it != m_messageMap.rend(); ++it)
     {
-        if (it->message == message && message != WM_COMMAND)
+        if (it->message == message)
             return &*it;
     }
     return nullptr;
