@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,23 @@ inline uint64_t ChannelMask(unsigned channels)
 {
     return channels >= 64 ? ~uint64_t{0} : (uint64_t{1} << channels) - 1;
 }
+
+// Bytes that are written before they are read: growing a column copies what it holds and leaves
+// the rest as it comes, rather than clearing what the next values overwrite anyway.
+template <typename T> struct UninitializedAllocator : std::allocator<T>
+{
+    template <typename U> struct rebind
+    {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <typename U> UninitializedAllocator(const UninitializedAllocator<U>&) {}
+    template <typename U> void construct(U* p) { ::new (static_cast<void*>(p)) U; }
+    template <typename U, typename... Args> void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 // One capture column. Values are stored in the narrowest of 1, 2, 4 or 8 bytes that holds the
 // channels, so a million states of a 32-bit label take 4 MB.
@@ -70,6 +88,15 @@ public:
         if (states * m_bytes + 8 > m_data.size())
             m_data.resize(states * m_bytes + 8);
     }
+    // Room for exactly this many values, which the caller writes at At(); the slack after them
+    // reads as 0.
+    void Place(size_t states)
+    {
+        m_data.resize(states * m_bytes + 8);
+        m_used = states * m_bytes;
+        std::memset(m_data.data() + m_used, 0, 8);
+    }
+    uint8_t* At(size_t state) { return m_data.data() + state * m_bytes; }
     // Gives back what the column was made too long by, unless that is little: the copy would
     // cost more than the bytes are worth.
     void ShrinkToFit()
@@ -90,7 +117,7 @@ private:
     unsigned m_channels;
     unsigned m_bytes;
     size_t m_used = 0; // bytes of m_data that hold values
-    std::vector<uint8_t> m_data;
+    std::vector<uint8_t, UninitializedAllocator<uint8_t>> m_data;
 };
 
 // A column's first fault: a cell that is no number or is wider than the column. The column
@@ -167,6 +194,10 @@ struct CaptureReadOptions
     // All columns must hold numbers, or only State: any other column may then hold any text, and
     // its first cell that is no number is noted as the column's fault.
     bool allColumnsNumeric = true;
+    // A file of at least two parts of this many bytes is read in parts, one thread each, into
+    // the same columns; the capture and every message are those of a read from start to end.
+    uint64_t partBytes = uint64_t{8} << 20;
+    unsigned parts = 0; // at most; 0: one a CPU this may run on, up to 4
 };
 
 // Builds a capture line by line, so that a file is parsed as it streams in. The first error
@@ -183,8 +214,48 @@ public:
     // False when no header came.
     bool Finish(Capture& capture);
     const std::string& Error() const { return m_error; }
+    bool HaveHeader() const { return m_haveHeader; }
+    size_t LineCount() const { return m_line; }
+
+    // A line, its CR taken off, that holds no state: blank, blanks only, or a comment.
+    static bool Skipped(std::string_view line);
 
 private:
+    friend class PartReader;
+    // The builder of the state lines from line firstLine + 1 on: its states go to the places
+    // given (one a column, moving on by its width), states of them at most.
+    CaptureBuilder Part(size_t firstLine, std::vector<uint8_t*> places, size_t states) const;
+    void Put(size_t column, uint64_t value)
+    {
+        if (m_places.empty())
+        {
+            m_capture.m_columns[column].Append(value);
+            return;
+        }
+        uint8_t*& at = m_places[column];
+        switch (m_capture.m_columns[column].ByteWidth())
+        {
+        case 1:
+            *at = static_cast<uint8_t>(value);
+            break;
+        case 2:
+        {
+            const uint16_t v = static_cast<uint16_t>(value);
+            std::memcpy(at, &v, 2);
+            break;
+        }
+        case 4:
+        {
+            const uint32_t v = static_cast<uint32_t>(value);
+            std::memcpy(at, &v, 4);
+            break;
+        }
+        default:
+            std::memcpy(at, &value, 8);
+        }
+        at += m_capture.m_columns[column].ByteWidth();
+    }
+
     bool ParseHeader(std::string_view line);
     template <char Separator> bool ParseState(std::string_view line);
     enum class CellRead
@@ -211,6 +282,9 @@ private:
     std::string m_error;
     uint64_t m_expectBytes = 0;
     uint64_t m_bytesSeen = 0; // of the lines before the first state
+    // A part's: where its next values go, and how many states it has room for.
+    std::vector<uint8_t*> m_places;
+    size_t m_room = 0;
 };
 
 // Reads a capture file; "-" reads standard input. False with a message naming file, line and
