@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sched.h>
+#include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -245,6 +247,30 @@ std::string Quoted(std::string_view s)
 }
 
 } // namespace
+
+void* AllocateLarge(size_t bytes)
+{
+    constexpr size_t kHuge = size_t{2} << 20;
+    const size_t room = (bytes + kHuge - 1) / kHuge * kHuge;
+    void* map = mmap(nullptr, room + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED)
+        throw std::bad_alloc();
+    // Aligned to a huge page, the rest given back.
+    const uintptr_t start = reinterpret_cast<uintptr_t>(map);
+    const uintptr_t aligned = (start + kHuge - 1) / kHuge * kHuge;
+    if (aligned > start)
+        munmap(map, aligned - start);
+    if (const size_t after = start + room + kHuge - (aligned + room))
+        munmap(reinterpret_cast<void*>(aligned + room), after);
+    madvise(reinterpret_cast<void*>(aligned), room, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
+
+void FreeLarge(void* p, size_t bytes)
+{
+    constexpr size_t kHuge = size_t{2} << 20;
+    munmap(p, (bytes + kHuge - 1) / kHuge * kHuge);
+}
 
 CaptureColumn::CaptureColumn(std::u16string name, unsigned channels)
     : m_name(std::move(name)), m_channels(channels), m_bytes(BytesFor(channels))

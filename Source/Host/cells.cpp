@@ -77,6 +77,8 @@ DWORD Host::AddLabel(std::u16string name, LabelKind kind, unsigned channels, int
     // A column added for a host without capture may have moved the others.
     for (size_t i = 0; i < m_hot.size(); ++i)
     {
+        if (m_data[i].kind == LabelKind::Value)
+            m_hot[i].more = &m_data[i].moreValues;
         if (m_data[i].kind != LabelKind::Input)
             continue;
         const CaptureColumn& column = m_capture.Columns()[static_cast<size_t>(m_data[i].column)];

@@ -563,17 +563,19 @@ template <Slot S>
                                                 DWORD line)
 {
     const size_t state = m_current + static_cast<size_t>(static_cast<int64_t>(offset));
-    if (line == 0 && offset <= 0 && label - 1 < m_hotCount && result && !Testing()) [[likely]]
+    if (offset <= 0 && label - 1 < m_hotCount && result && !Testing()) [[likely]]
     {
         const HotLabel& hot = m_hot[label - 1];
         if (hot.kind == LabelKind::Value && !hot.released && !hot.secondWords && state < m_states &&
             state >= m_listedEnd)
         {
-            ValueCell& cell = hot.values[state];
-            cell.value = static_cast<uint32_t>(value);
-            cell.flags |= kWritten;
-            *result = 1;
-            return S_OK;
+            if (ValueCell* cell = HotCell(hot, state, line))
+            {
+                cell->value = static_cast<uint32_t>(value);
+                cell->flags |= kWritten;
+                *result = 1;
+                return S_OK;
+            }
         }
     }
     return SetGeneral<S>(result, label, value, offset, line);
@@ -592,14 +594,17 @@ template <Slot S, bool Width>
                                                  DWORD line)
 {
     const size_t state = m_current + static_cast<size_t>(static_cast<int64_t>(offset));
-    if (line == 0 && offset <= 0 && label - 1 < m_hotCount && result && !Testing()) [[likely]]
+    if (offset <= 0 && label - 1 < m_hotCount && result && !Testing()) [[likely]]
     {
         const HotLabel& hot = m_hot[label - 1];
         if (hot.kind == LabelKind::Value && !hot.released && state < m_states && state >= m_listedEnd)
         {
-            SetFlag(hot.values[state], Width || mark != 0, Width ? &mark : nullptr);
-            *result = 1;
-            return S_OK;
+            if (ValueCell* cell = HotCell(hot, state, line))
+            {
+                SetFlag(*cell, Width || mark != 0, Width ? &mark : nullptr);
+                *result = 1;
+                return S_OK;
+            }
         }
     }
     return MarkGeneral<S, Width>(result, label, mark, offset, line);

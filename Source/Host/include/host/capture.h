@@ -19,21 +19,49 @@ inline uint64_t ChannelMask(unsigned channels)
     return channels >= 64 ? ~uint64_t{0} : (uint64_t{1} << channels) - 1;
 }
 
-// Bytes that are written before they are read: growing a column copies what it holds and leaves
-// the rest as it comes, rather than clearing what the next values overwrite anyway.
-template <typename T> struct UninitializedAllocator : std::allocator<T>
+// Room of a few megabytes and more in huge pages where the system has them: a deep capture's
+// columns and cells are read all over for every state, and take far fewer page faults so.
+void* AllocateLarge(size_t bytes);
+void FreeLarge(void* p, size_t bytes);
+constexpr size_t kLargeBytes = size_t{4} << 20;
+
+// For the arrays of one item a state. Uninitialized: items are written before they are read, so
+// growing copies what the array holds and leaves the rest as it comes, rather than clearing what
+// the next values overwrite anyway.
+template <typename T, bool Uninitialized = true> struct StateAllocator : std::allocator<T>
 {
+    using value_type = T;
     template <typename U> struct rebind
     {
-        using other = UninitializedAllocator<U>;
+        using other = StateAllocator<U, Uninitialized>;
     };
-    UninitializedAllocator() = default;
-    template <typename U> UninitializedAllocator(const UninitializedAllocator<U>&) {}
-    template <typename U> void construct(U* p) { ::new (static_cast<void*>(p)) U; }
+    StateAllocator() = default;
+    template <typename U> StateAllocator(const StateAllocator<U, Uninitialized>&) {}
+    T* allocate(size_t n)
+    {
+        if (n * sizeof(T) < kLargeBytes)
+            return std::allocator<T>::allocate(n);
+        return static_cast<T*>(AllocateLarge(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t n)
+    {
+        if (n * sizeof(T) < kLargeBytes)
+            std::allocator<T>::deallocate(p, n);
+        else
+            FreeLarge(p, n * sizeof(T));
+    }
+    template <typename U> void construct(U* p)
+    {
+        if constexpr (Uninitialized)
+            ::new (static_cast<void*>(p)) U;
+        else
+            ::new (static_cast<void*>(p)) U();
+    }
     template <typename U, typename... Args> void construct(U* p, Args&&... args)
     {
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
+    template <typename U> bool operator==(const StateAllocator<U, Uninitialized>&) const { return true; }
 };
 
 // One capture column. Values are stored in the narrowest of 1, 2, 4 or 8 bytes that holds the
@@ -117,7 +145,7 @@ private:
     unsigned m_channels;
     unsigned m_bytes;
     size_t m_used = 0; // bytes of m_data that hold values
-    std::vector<uint8_t, UninitializedAllocator<uint8_t>> m_data;
+    std::vector<uint8_t, StateAllocator<uint8_t>> m_data;
 };
 
 // A column's first fault: a cell that is no number or is wider than the column. The column

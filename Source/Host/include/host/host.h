@@ -323,7 +323,8 @@ private:
         const uint8_t* cells = nullptr;
         uint64_t mask = 0;
         size_t wordStates = 0;
-        ValueCell* values = nullptr; // value labels: line 0 of each state
+        ValueCell* values = nullptr;            // value labels: line 0 of each state
+        SparseCells<ValueCell>* more = nullptr; // and their further lines
         uint32_t stride = 0;
         LabelKind kind = LabelKind::Input;
         bool released = false;
@@ -340,10 +341,10 @@ private:
     {
         LabelKind kind;
         unsigned channels;
-        int column = -1;                   // input
-        int created = -1;                  // value and text labels: the index of their cells in a row
-        std::vector<ValueCell> values;     // line 0 of each state
-        SparseCells<ValueCell> moreValues; // lines 1.. by (state << 9 | line)
+        int column = -1;  // input
+        int created = -1; // value and text labels: the index of their cells in a row
+        std::vector<ValueCell, StateAllocator<ValueCell, false>> values; // line 0 of each state
+        SparseCells<ValueCell> moreValues;                               // lines 1.. by (state << 9 | line)
         // The second words of 128-bit writes, by (state << 9 | line); absent means 0. The
         // listing shows the first word, as for every other write.
         SparseCells<uint64_t> secondWords;
@@ -421,6 +422,8 @@ private:
     bool GrantLine();
     ValueCell* FindCell(LabelData& data, size_t state, DWORD line, bool create);
     inline bool ReadLabel(DWORD handle, LONG offset, DWORD line, uint64_t& value, uint64_t* second = nullptr);
+    // A value label's cell on a line the state has; null on any other line.
+    inline ValueCell* HotCell(const HotLabel& hot, size_t state, DWORD line);
     inline const HotLabel* WriteTarget(DWORD handle, LONG offset, size_t& state) const;
     inline bool WriteLabel(DWORD handle, uint64_t value, uint64_t second, LONG offset, DWORD line);
     inline bool WriteCellFlag(DWORD handle, LONG offset, DWORD line, bool valid, const DWORD* width);
