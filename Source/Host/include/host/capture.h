@@ -25,18 +25,16 @@ void* AllocateLarge(size_t bytes);
 void FreeLarge(void* p, size_t bytes);
 constexpr size_t kLargeBytes = size_t{4} << 20;
 
-// For the arrays of one item a state. Uninitialized: items are written before they are read, so
-// growing copies what the array holds and leaves the rest as it comes, rather than clearing what
-// the next values overwrite anyway.
-template <typename T, bool Uninitialized = true> struct StateAllocator : std::allocator<T>
+// For the arrays of one item a state.
+template <typename T> struct StateAllocator : std::allocator<T>
 {
     using value_type = T;
     template <typename U> struct rebind
     {
-        using other = StateAllocator<U, Uninitialized>;
+        using other = StateAllocator<U>;
     };
     StateAllocator() = default;
-    template <typename U> StateAllocator(const StateAllocator<U, Uninitialized>&) {}
+    template <typename U> StateAllocator(const StateAllocator<U>&) {}
     T* allocate(size_t n)
     {
         if (n * sizeof(T) < kLargeBytes)
@@ -50,18 +48,90 @@ template <typename T, bool Uninitialized = true> struct StateAllocator : std::al
         else
             FreeLarge(p, n * sizeof(T));
     }
-    template <typename U> void construct(U* p)
+    template <typename U> bool operator==(const StateAllocator<U>&) const { return true; }
+};
+
+// A column's bytes. Growing copies what it holds and leaves the rest as it comes, rather than
+// clearing what the next values overwrite anyway.
+class ColumnBytes
+{
+public:
+    ColumnBytes() = default;
+    ColumnBytes(const ColumnBytes& other) { *this = other; }
+    ColumnBytes(ColumnBytes&& other) noexcept { Swap(other); }
+    ColumnBytes& operator=(const ColumnBytes& other)
     {
-        if constexpr (Uninitialized)
-            ::new (static_cast<void*>(p)) U;
-        else
-            ::new (static_cast<void*>(p)) U();
+        if (this != &other)
+        {
+            ColumnBytes copy;
+            copy.Reserve(other.m_size);
+            copy.m_size = other.m_size;
+            if (other.m_size)
+                std::memcpy(copy.m_data, other.m_data, other.m_size);
+            Swap(copy);
+        }
+        return *this;
     }
-    template <typename U, typename... Args> void construct(U* p, Args&&... args)
+    ColumnBytes& operator=(ColumnBytes&& other) noexcept
     {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        ColumnBytes gone;
+        gone.Swap(other);
+        Swap(gone);
+        return *this;
     }
-    template <typename U> bool operator==(const StateAllocator<U, Uninitialized>&) const { return true; }
+    ~ColumnBytes() { Free(); }
+
+    uint8_t* data() { return m_data; }
+    const uint8_t* data() const { return m_data; }
+    size_t size() const { return m_size; }
+    size_t capacity() const { return m_capacity; }
+    bool empty() const { return m_size == 0; }
+    void resize(size_t size)
+    {
+        Reserve(size);
+        m_size = size;
+    }
+    // Exactly size bytes of room, the first size kept.
+    void Fit(size_t size)
+    {
+        ColumnBytes fit;
+        fit.Reserve(size);
+        fit.m_size = std::min(size, m_size);
+        if (fit.m_size)
+            std::memcpy(fit.m_data, m_data, fit.m_size);
+        Swap(fit);
+        m_size = size;
+    }
+
+private:
+    void Reserve(size_t size)
+    {
+        if (size <= m_capacity)
+            return;
+        uint8_t* bigger = StateAllocator<uint8_t>().allocate(size);
+        if (m_size)
+            std::memcpy(bigger, m_data, m_size);
+        Free();
+        m_data = bigger;
+        m_capacity = size;
+    }
+    void Free()
+    {
+        if (m_data)
+            StateAllocator<uint8_t>().deallocate(m_data, m_capacity);
+        m_data = nullptr;
+        m_capacity = 0;
+    }
+    void Swap(ColumnBytes& other) noexcept
+    {
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+        std::swap(m_capacity, other.m_capacity);
+    }
+
+    uint8_t* m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
 };
 
 // One capture column. Values are stored in the narrowest of 1, 2, 4 or 8 bytes that holds the
@@ -131,8 +201,7 @@ public:
     {
         if (m_data.capacity() - m_used <= m_used / 32 + 64)
             return;
-        m_data.resize(m_used);
-        m_data.shrink_to_fit();
+        m_data.Fit(m_used);
     }
     size_t MemoryBytes() const { return m_data.capacity(); }
     // The values end to end, ByteWidth() bytes each, little-endian, in CellBytes() bytes (which
@@ -145,7 +214,7 @@ private:
     unsigned m_channels;
     unsigned m_bytes;
     size_t m_used = 0; // bytes of m_data that hold values
-    std::vector<uint8_t, StateAllocator<uint8_t>> m_data;
+    ColumnBytes m_data;
 };
 
 // A column's first fault: a cell that is no number or is wider than the column. The column

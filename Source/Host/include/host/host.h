@@ -343,8 +343,8 @@ private:
         unsigned channels;
         int column = -1;  // input
         int created = -1; // value and text labels: the index of their cells in a row
-        std::vector<ValueCell, StateAllocator<ValueCell, false>> values; // line 0 of each state
-        SparseCells<ValueCell> moreValues;                               // lines 1.. by (state << 9 | line)
+        std::vector<ValueCell, StateAllocator<ValueCell>> values; // line 0 of each state
+        SparseCells<ValueCell> moreValues;                        // lines 1.. by (state << 9 | line)
         // The second words of 128-bit writes, by (state << 9 | line); absent means 0. The
         // listing shows the first word, as for every other write.
         SparseCells<uint64_t> secondWords;
