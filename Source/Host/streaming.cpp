@@ -10,6 +10,7 @@
 #include <platform/unicode.h>
 
 #include <algorithm>
+#include <deque>
 
 namespace lahost
 {
@@ -62,10 +63,21 @@ struct Host::Stream
     uint64_t pendingChars = 0; // of the entries, the replaced ones not counted
     Spool texts;
     uint64_t waitingChars = 0; // in the spool
-    TextBlock next{};          // the spool's first block header, once read
-    bool haveNext = false;
-    std::vector<TextEntry> entries; // of the block being listed
-    TextChars skipped;
+    // The spool's blocks not yet held for a batch: their state, their bytes, and their
+    // characters of text.
+    struct Block
+    {
+        size_t state;
+        uint64_t bytes;
+        uint64_t chars;
+    };
+    std::deque<Block> blocks;
+    // The listed states from heldFrom on wait to be handed over in one batch: their rows and the
+    // bytes of their texts in the spool.
+    size_t heldFrom = 0;
+    size_t heldRows = 0;
+    uint64_t heldBytes = 0;
+    uint64_t heldChars = 0;
     RowBatch batch;
 };
 
@@ -161,6 +173,10 @@ void Host::FinishTexts()
         !st.texts.Write(st.pending.data(), st.pending.size() * sizeof(TextEntry)) ||
         !st.texts.Write(st.pendingText.data(), st.pendingText.size() * sizeof(char16_t)))
         Fail("capacity: the texts waiting for their rows do not fit: " + st.texts.Error());
+    st.blocks.push_back(Stream::Block{m_current,
+                                      sizeof block + st.pending.size() * sizeof(TextEntry) +
+                                          st.pendingText.size() * sizeof(char16_t),
+                                      st.pendingChars});
     st.waitingChars += st.pendingChars;
     st.pending.clear();
     st.pendingText.clear();
@@ -196,87 +212,152 @@ void Host::CopyValues(size_t state, unsigned line, RowBatch::Cell* cells) const
     }
 }
 
+// Listing a state is cheap here: its rows wait, as they are held, until a batch of them goes
+// to the sink, which makes the rows beside the decode.
 void Host::ListStatesBefore(size_t end)
 {
     Stream& st = *m_stream;
     end = std::min(end, m_states);
-    if (end <= m_listedEnd)
-        return;
-    RowBatch& batch = st.batch;
     for (size_t state = m_listedEnd; state < end; ++state)
     {
-        const bool wanted = st.sink->Wants(m_capture.StateNumber(state));
-        const size_t firstRow = batch.rows.size();
-        if (wanted)
+        // A batch's texts are placed in 32 bits of characters.
+        if (!st.blocks.empty() && st.blocks.front().state == state)
         {
-            const unsigned lines = ExtraLines(state);
-            for (unsigned line = 0; line <= lines; ++line)
-            {
-                CopyValues(state, line, AddRow(batch, state, line, m_createdCount));
-            }
+            const Stream::Block block = st.blocks.front();
+            if (st.heldFrom < state &&
+                (st.heldBytes + block.bytes) / sizeof(char16_t) > RowBatch::kUnwritten - 1)
+                HandOver(state);
+            st.blocks.pop_front();
+            st.heldBytes += block.bytes;
+            st.heldChars += block.chars;
         }
-        // This state's texts are the first in the spool. A failure ends them; the host stops
-        // at its error.
-        do
+        st.heldRows += ExtraLines(state) + 1;
+        if (st.heldRows >= kBatchRows || st.heldBytes >= kBatchChars * sizeof(char16_t))
+            HandOver(state + 1);
+    }
+    m_listedEnd = std::max(m_listedEnd, end);
+}
+
+// The held states before end go to the sink, with the cells of their further lines and their
+// texts; what they held is given up.
+void Host::HandOver(size_t end)
+{
+    Stream& st = *m_stream;
+    RowBatch& batch = st.batch;
+    batch.Clear();
+    batch.held = true;
+    batch.from = st.heldFrom;
+    batch.to = end;
+    if (st.heldBytes / sizeof(char16_t) > RowBatch::kUnwritten - 1)
+    {
+        batch.textsLost = true;
+        Fail("capacity: the texts of state " + std::to_string(m_capture.StateNumber(st.heldFrom)) +
+             " exceed the 4294967294 characters a row can hold");
+        // Out of the spool all the same, so that the next batch reads its own.
+        char scratch[65536];
+        for (uint64_t left = st.heldBytes; left > 0;)
         {
-            if (!st.haveNext && st.texts.Size() >= sizeof(TextBlock))
-            {
-                if (!st.texts.Read(&st.next, sizeof st.next))
-                {
-                    Fail("capacity: the texts waiting for their rows cannot be read back: " +
-                         st.texts.Error());
-                    break;
-                }
-                st.haveNext = true;
-            }
-            if (st.haveNext && st.next.state == state)
-            {
-                st.haveNext = false;
-                TextChars& chars = wanted ? batch.chars : st.skipped;
-                if (!wanted)
-                    chars.clear();
-                const size_t at = chars.size();
-                if (at + st.next.chars > RowBatch::kUnwritten - 1)
-                {
-                    // A row's cells place their texts in 32 bits.
-                    Fail("capacity: the texts of state " + std::to_string(m_capture.StateNumber(state)) +
-                         " exceed the 4294967294 characters a row can hold");
-                    break;
-                }
-                st.entries.resize(st.next.texts);
-                if (!st.texts.Read(st.entries.data(), st.entries.size() * sizeof(TextEntry)) ||
-                    !st.texts.Read(chars.Extend(st.next.chars), st.next.chars * sizeof(char16_t)))
-                {
-                    Fail("capacity: the texts waiting for their rows cannot be read back: " +
-                         st.texts.Error());
-                    break;
-                }
-                for (const TextEntry& entry : st.entries)
-                {
-                    st.waitingChars -= entry.length;
-                    if (!wanted)
-                        continue;
-                    RowBatch::Cell& cell =
-                        batch.cells.data()[(firstRow + entry.line) * m_createdCount + entry.created];
-                    cell.value = static_cast<uint32_t>(at + entry.offset);
-                    cell.length = entry.length;
-                }
-            }
-        } while (false);
-        if (batch.rows.size() >= kBatchRows || batch.chars.size() >= kBatchChars)
-        {
-            st.sink->Take(batch);
-            batch.Clear();
+            const size_t bytes = static_cast<size_t>(std::min<uint64_t>(left, sizeof scratch));
+            if (!st.texts.Read(scratch, bytes))
+                break;
+            left -= bytes;
         }
     }
-    m_listedEnd = end;
-    // Further lines of listed states are read and written no more.
+    else if (!st.texts.Read(batch.chars.Extend(static_cast<size_t>(st.heldBytes / sizeof(char16_t))),
+                            static_cast<size_t>(st.heldBytes)))
+    {
+        batch.textsLost = true;
+        Fail("capacity: the texts waiting for their rows cannot be read back: " + st.texts.Error());
+    }
+    st.waitingChars -= st.heldChars;
     const uint64_t key = CellKey(end, 0);
     for (size_t i : m_valueLabels)
     {
-        m_data[i].moreValues.DropBefore(key);
-        if (!m_data[i].secondWords.Empty())
-            m_data[i].secondWords.DropBefore(CellKey(end, 0));
+        LabelData& data = m_data[i];
+        batch.lineCellsFrom.push_back(batch.lineCells.size());
+        data.moreValues.ForEachBefore(
+            key,
+            [&](uint64_t k, const ValueCell& cell) {
+                batch.lineCells.push_back(RowBatch::LineCell{k, cell.value, cell.flags});
+            });
+        // Further lines of listed states are read and written no more.
+        data.moreValues.DropBefore(key);
+        if (!data.secondWords.Empty())
+            data.secondWords.DropBefore(key);
+    }
+    st.heldFrom = end;
+    st.heldRows = 0;
+    st.heldBytes = 0;
+    st.heldChars = 0;
+    if (!st.sink->MakesRows())
+        MakeRows(batch);
+    st.sink->Take(batch);
+    batch.Clear();
+}
+
+void Host::MakeRows(RowBatch& batch) const
+{
+    if (!batch.held)
+        return;
+    batch.held = false;
+    const RowSink& sink = *m_stream->sink;
+    std::vector<size_t> next = batch.lineCellsFrom; // of each value label
+    const char16_t* const chars = batch.chars.data();
+    const size_t charCount = batch.textsLost ? 0 : batch.chars.size();
+    size_t at = 0; // the next text block, in characters
+    for (size_t state = batch.from; state < batch.to; ++state)
+    {
+        const bool wanted = sink.Wants(m_capture.StateNumber(state));
+        const size_t firstRow = batch.rows.size();
+        const unsigned lines = ExtraLines(state);
+        for (unsigned line = 0; wanted && line <= lines; ++line)
+        {
+            RowBatch::Cell* cells = AddRow(batch, state, line, m_createdCount);
+            for (size_t v = 0; v < m_valueLabels.size(); ++v)
+            {
+                const LabelData& data = m_data[m_valueLabels[v]];
+                RowBatch::Cell& out = cells[data.created];
+                if (line == 0)
+                {
+                    out.value = data.values[state].value;
+                    out.flags = data.values[state].flags;
+                    continue;
+                }
+                const size_t end = v + 1 < next.size() ? batch.lineCellsFrom[v + 1] : batch.lineCells.size();
+                const uint64_t key = CellKey(state, line);
+                while (next[v] < end && batch.lineCells[next[v]].key < key)
+                    ++next[v];
+                if (next[v] < end && batch.lineCells[next[v]].key == key)
+                {
+                    out.value = batch.lineCells[next[v]].value;
+                    out.flags = batch.lineCells[next[v]].flags;
+                }
+            }
+        }
+        // The state's texts, when the next block is its: a header, its entries, their characters.
+        if (at + sizeof(TextBlock) / sizeof(char16_t) > charCount)
+            continue;
+        TextBlock block;
+        std::memcpy(&block, chars + at, sizeof block);
+        if (block.state != state)
+            continue;
+        const size_t entries = at + sizeof block / sizeof(char16_t);
+        const size_t texts = entries + size_t{block.texts} * sizeof(TextEntry) / sizeof(char16_t);
+        if (texts + block.chars > charCount)
+            break;
+        at = texts + block.chars;
+        for (uint32_t e = 0; wanted && e < block.texts; ++e)
+        {
+            TextEntry entry;
+            std::memcpy(&entry, chars + entries + e * sizeof(TextEntry) / sizeof(char16_t), sizeof entry);
+            if (entry.line > lines || entry.created >= m_createdCount ||
+                uint64_t{entry.offset} + entry.length > block.chars)
+                continue;
+            RowBatch::Cell& cell =
+                batch.cells.data()[(firstRow + entry.line) * m_createdCount + entry.created];
+            cell.value = static_cast<uint32_t>(texts + entry.offset);
+            cell.length = entry.length;
+        }
     }
 }
 
@@ -286,11 +367,8 @@ bool Host::FinishRows()
         return m_error.empty();
     FinishTexts();
     ListStatesBefore(m_states);
-    if (!m_stream->batch.Empty())
-    {
-        m_stream->sink->Take(m_stream->batch);
-        m_stream->batch.Clear();
-    }
+    if (m_stream->heldFrom < m_listedEnd)
+        HandOver(m_listedEnd);
     return m_error.empty();
 }
 
@@ -330,12 +408,12 @@ size_t Host::MemoryBytes() const
     if (m_stream)
     {
         const Stream& st = *m_stream;
-        bytes += st.texts.MemoryBytes() + st.skipped.capacity() * sizeof(char16_t) +
+        bytes += st.texts.MemoryBytes() + st.blocks.size() * sizeof(Stream::Block) +
+                 st.batch.lineCells.capacity() * sizeof(RowBatch::LineCell) +
                  st.batch.rows.capacity() * sizeof(RowBatch::Row) +
                  st.batch.cells.capacity() * sizeof(RowBatch::Cell) +
                  st.batch.chars.capacity() * sizeof(char16_t);
-        bytes += (st.pending.capacity() + st.entries.capacity()) * sizeof(TextEntry) +
-                 st.pendingText.capacity() * sizeof(char16_t);
+        bytes += st.pending.capacity() * sizeof(TextEntry) + st.pendingText.capacity() * sizeof(char16_t);
     }
     return bytes;
 }

@@ -177,6 +177,10 @@ public:
     const std::string& Error() const { return m_error; }
     // Whole captures: the rows of one state, copied from the cells kept.
     void CopyRows(size_t state, RowBatch& batch) const;
+    // Streaming: the rows of a batch held (RowBatch::held), made from the cells of its states. It
+    // reads only what no write can reach any more, so the sink may call it on a thread of its
+    // own while the decode goes on.
+    void MakeRows(RowBatch& batch) const;
     // What the host holds beyond the capture, in bytes (for benchmarks).
     size_t MemoryBytes() const;
 
@@ -284,6 +288,12 @@ private:
             auto it = LowerBound(key);
             if (it != m_cells.end() && it->first == key)
                 m_cells.erase(it);
+        }
+        // Each cell before key, oldest first.
+        template <typename F> void ForEachBefore(uint64_t key, F&& f) const
+        {
+            for (size_t i = m_head; i < m_cells.size() && m_cells[i].first < key; ++i)
+                f(m_cells[i].first, m_cells[i].second);
         }
         // Forgets the cells before key; the keys only grow, so this moves a few steps at most.
         void DropBefore(uint64_t key)
@@ -443,6 +453,7 @@ private:
     void FinishTexts();
     void Advance(size_t state);
     void ListStatesBefore(size_t end);
+    void HandOver(size_t end);
     void CopyValues(size_t state, unsigned line, RowBatch::Cell* cells) const;
 
     void ShowMessage(DWORD kind, const std::u16string& text);

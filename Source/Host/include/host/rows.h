@@ -80,12 +80,32 @@ struct RowBatch
     RowBuffer<Cell> cells; // rows.size() times the created labels, in creation order
     TextChars chars;
 
-    bool Empty() const { return rows.empty(); }
+    // A streaming host hands over the states from..to as they are held, for Host::MakeRows to
+    // make their rows where the sink formats them: the cells of further lines, and the texts
+    // as they waited (in chars).
+    struct LineCell
+    {
+        uint64_t key; // state << 9 | line
+        uint32_t value;
+        uint8_t flags;
+    };
+    bool held = false;
+    size_t from = 0, to = 0;
+    std::vector<LineCell> lineCells;   // label after label, each in key order
+    std::vector<size_t> lineCellsFrom; // where each value label's start
+    bool textsLost = false;            // they could not be read back
+
+    bool Empty() const { return rows.empty() && !held; }
     void Clear()
     {
         rows.clear();
         cells.clear();
         chars.clear();
+        held = false;
+        from = to = 0;
+        lineCells.clear();
+        lineCellsFrom.clear();
+        textsLost = false;
     }
 };
 
@@ -98,6 +118,9 @@ public:
     virtual bool Wants(uint64_t stateNumber) const = 0;
     // Takes the rows, leaving batch empty for the host to fill again.
     virtual void Take(RowBatch& batch) = 0;
+    // Whether Take accepts batches held, whose rows the sink makes (Host::MakeRows) on a thread
+    // of its own; otherwise the host makes them before Take.
+    virtual bool MakesRows() const { return false; }
 };
 
 } // namespace lahost
