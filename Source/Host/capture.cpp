@@ -248,28 +248,28 @@ std::string Quoted(std::string_view s)
 
 } // namespace
 
+namespace
+{
+
+size_t PageRoom(size_t bytes)
+{
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+}
+
+} // namespace
+
 void* AllocateLarge(size_t bytes)
 {
-    constexpr size_t kHuge = size_t{2} << 20;
-    const size_t room = (bytes + kHuge - 1) / kHuge * kHuge;
-    void* map = mmap(nullptr, room + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* map = mmap(nullptr, PageRoom(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (map == MAP_FAILED)
         throw std::bad_alloc();
-    // Aligned to a huge page, the rest given back.
-    const uintptr_t start = reinterpret_cast<uintptr_t>(map);
-    const uintptr_t aligned = (start + kHuge - 1) / kHuge * kHuge;
-    if (aligned > start)
-        munmap(map, aligned - start);
-    if (const size_t after = start + room + kHuge - (aligned + room))
-        munmap(reinterpret_cast<void*>(aligned + room), after);
-    madvise(reinterpret_cast<void*>(aligned), room, MADV_HUGEPAGE);
-    return reinterpret_cast<void*>(aligned);
+    return map;
 }
 
 void FreeLarge(void* p, size_t bytes)
 {
-    constexpr size_t kHuge = size_t{2} << 20;
-    munmap(p, (bytes + kHuge - 1) / kHuge * kHuge);
+    munmap(p, PageRoom(bytes));
 }
 
 CaptureColumn::CaptureColumn(std::u16string name, unsigned channels)
@@ -688,6 +688,23 @@ unsigned UsableCpus()
     return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
 }
 
+// A block to read into, its pages straight from the system and given back after: the threads
+// that read the parts end, and their allocator would keep blocks like it.
+class ReadBuffer
+{
+public:
+    explicit ReadBuffer(size_t bytes) : m_data(static_cast<char*>(AllocateLarge(bytes))), m_size(bytes) {}
+    ~ReadBuffer() { FreeLarge(m_data, m_size); }
+    ReadBuffer(const ReadBuffer&) = delete;
+    ReadBuffer& operator=(const ReadBuffer&) = delete;
+    char* data() { return m_data; }
+    size_t size() const { return m_size; }
+
+private:
+    char* m_data;
+    size_t m_size;
+};
+
 // Why a read of part of a file stopped short.
 enum class RangeEnd
 {
@@ -701,7 +718,7 @@ enum class RangeEnd
 // without its LF, the last one also when no LF ends it.
 template <typename OnLine> RangeEnd ForEachLineInRange(int fd, uint64_t begin, uint64_t end, OnLine&& onLine)
 {
-    std::vector<char> buffer(static_cast<size_t>(std::min<uint64_t>(kBlock, end - begin)) + 1);
+    ReadBuffer buffer(static_cast<size_t>(std::min<uint64_t>(kBlock, end - begin)) + 1);
     std::string carry; // a line split across two reads
     for (uint64_t at = begin; at < end;)
     {
@@ -817,7 +834,7 @@ private:
         CaptureBuilder header(path, options);
         uint64_t body = 0;
         {
-            std::vector<char> block(static_cast<size_t>(std::min<uint64_t>(kBlock, size)));
+            ReadBuffer block(static_cast<size_t>(std::min<uint64_t>(kBlock, size)));
             const ssize_t got = pread(fd, block.data(), block.size(), 0);
             if (got <= 0)
                 return Outcome::NotInParts;

@@ -53,7 +53,7 @@ DWORD Host::AddLabel(std::u16string name, LabelKind kind, unsigned channels, int
     data.channels = channels;
     data.column = column;
     if (kind == LabelKind::Value)
-        data.values.resize(m_states);
+        data.values.Assign(m_states);
     else if (kind == LabelKind::Text)
         data.texts.resize(m_states);
     if (kind != LabelKind::Input)

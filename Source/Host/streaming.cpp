@@ -63,8 +63,7 @@ struct Host::Stream
     uint64_t pendingChars = 0; // of the entries, the replaced ones not counted
     Spool texts;
     uint64_t waitingChars = 0; // in the spool
-    // The spool's blocks not yet held for a batch: their state, their bytes, and their
-    // characters of text.
+    // The spool's blocks, oldest first: their state, their bytes, and their characters of text.
     struct Block
     {
         size_t state;
@@ -72,12 +71,10 @@ struct Host::Stream
         uint64_t chars;
     };
     std::deque<Block> blocks;
-    // The listed states from heldFrom on wait to be handed over in one batch: their rows and the
-    // bytes of their texts in the spool.
+    // The listed states from heldFrom on wait to be handed over in one batch (their texts in it
+    // already): their rows.
     size_t heldFrom = 0;
     size_t heldRows = 0;
-    uint64_t heldBytes = 0;
-    uint64_t heldChars = 0;
     RowBatch batch;
 };
 
@@ -213,29 +210,55 @@ void Host::CopyValues(size_t state, unsigned line, RowBatch::Cell* cells) const
 }
 
 // Listing a state is cheap here: its rows wait, as they are held, until a batch of them goes
-// to the sink, which makes the rows beside the decode.
+// to the sink, which makes the rows beside the decode. Its texts leave the spool for the batch.
 void Host::ListStatesBefore(size_t end)
 {
     Stream& st = *m_stream;
     end = std::min(end, m_states);
     for (size_t state = m_listedEnd; state < end; ++state)
     {
-        // A batch's texts are placed in 32 bits of characters.
         if (!st.blocks.empty() && st.blocks.front().state == state)
         {
             const Stream::Block block = st.blocks.front();
-            if (st.heldFrom < state &&
-                (st.heldBytes + block.bytes) / sizeof(char16_t) > RowBatch::kUnwritten - 1)
-                HandOver(state);
             st.blocks.pop_front();
-            st.heldBytes += block.bytes;
-            st.heldChars += block.chars;
+            st.waitingChars -= block.chars;
+            // A batch's texts are placed in 32 bits of characters.
+            const uint64_t units = block.bytes / sizeof(char16_t);
+            if (st.heldFrom < state && st.batch.chars.size() + units > RowBatch::kUnwritten - 1)
+                HandOver(state);
+            const size_t at = st.batch.chars.size();
+            if (at + units > RowBatch::kUnwritten - 1)
+            {
+                Fail("capacity: the texts of state " + std::to_string(m_capture.StateNumber(state)) +
+                     " exceed the 4294967294 characters a row can hold");
+                DropTexts(block.bytes);
+            }
+            else if (!st.texts.Read(st.batch.chars.Extend(static_cast<size_t>(units)),
+                                    static_cast<size_t>(block.bytes)))
+            {
+                // The state lists without its texts; the host stops at its error.
+                st.batch.chars.Truncate(at);
+                Fail("capacity: the texts waiting for their rows cannot be read back: " + st.texts.Error());
+            }
         }
         st.heldRows += ExtraLines(state) + 1;
-        if (st.heldRows >= kBatchRows || st.heldBytes >= kBatchChars * sizeof(char16_t))
+        if (st.heldRows >= kBatchRows || st.batch.chars.size() >= kBatchChars)
             HandOver(state + 1);
     }
     m_listedEnd = std::max(m_listedEnd, end);
+}
+
+// Out of the spool all the same, so that the next state reads its own.
+void Host::DropTexts(uint64_t bytes)
+{
+    char scratch[4096];
+    while (bytes > 0)
+    {
+        const size_t some = static_cast<size_t>(std::min<uint64_t>(bytes, sizeof scratch));
+        if (!m_stream->texts.Read(scratch, some))
+            break;
+        bytes -= some;
+    }
 }
 
 // The held states before end go to the sink, with the cells of their further lines and their
@@ -244,32 +267,9 @@ void Host::HandOver(size_t end)
 {
     Stream& st = *m_stream;
     RowBatch& batch = st.batch;
-    batch.Clear();
     batch.held = true;
     batch.from = st.heldFrom;
     batch.to = end;
-    if (st.heldBytes / sizeof(char16_t) > RowBatch::kUnwritten - 1)
-    {
-        batch.textsLost = true;
-        Fail("capacity: the texts of state " + std::to_string(m_capture.StateNumber(st.heldFrom)) +
-             " exceed the 4294967294 characters a row can hold");
-        // Out of the spool all the same, so that the next batch reads its own.
-        char scratch[65536];
-        for (uint64_t left = st.heldBytes; left > 0;)
-        {
-            const size_t bytes = static_cast<size_t>(std::min<uint64_t>(left, sizeof scratch));
-            if (!st.texts.Read(scratch, bytes))
-                break;
-            left -= bytes;
-        }
-    }
-    else if (!st.texts.Read(batch.chars.Extend(static_cast<size_t>(st.heldBytes / sizeof(char16_t))),
-                            static_cast<size_t>(st.heldBytes)))
-    {
-        batch.textsLost = true;
-        Fail("capacity: the texts waiting for their rows cannot be read back: " + st.texts.Error());
-    }
-    st.waitingChars -= st.heldChars;
     const uint64_t key = CellKey(end, 0);
     for (size_t i : m_valueLabels)
     {
@@ -287,8 +287,6 @@ void Host::HandOver(size_t end)
     }
     st.heldFrom = end;
     st.heldRows = 0;
-    st.heldBytes = 0;
-    st.heldChars = 0;
     if (!st.sink->MakesRows())
         MakeRows(batch);
     st.sink->Take(batch);
@@ -303,7 +301,7 @@ void Host::MakeRows(RowBatch& batch) const
     const RowSink& sink = *m_stream->sink;
     std::vector<size_t> next = batch.lineCellsFrom; // of each value label
     const char16_t* const chars = batch.chars.data();
-    const size_t charCount = batch.textsLost ? 0 : batch.chars.size();
+    const size_t charCount = batch.chars.size();
     size_t at = 0; // the next text block, in characters
     for (size_t state = batch.from; state < batch.to; ++state)
     {
@@ -399,7 +397,7 @@ size_t Host::MemoryBytes() const
     size_t bytes = m_extraLines.capacity() * sizeof(uint16_t) + m_data.capacity() * sizeof(LabelData);
     for (const LabelData& data : m_data)
     {
-        bytes += data.values.capacity() * sizeof(ValueCell) + data.moreValues.MemoryBytes() +
+        bytes += data.values.size() * sizeof(ValueCell) + data.moreValues.MemoryBytes() +
                  data.secondWords.MemoryBytes() + data.texts.capacity() * sizeof(TextRef) +
                  data.moreTexts.MemoryBytes();
         for (const std::u16string& chunk : data.pool)

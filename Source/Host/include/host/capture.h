@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace lahost
@@ -19,8 +20,8 @@ inline uint64_t ChannelMask(unsigned channels)
     return channels >= 64 ? ~uint64_t{0} : (uint64_t{1} << channels) - 1;
 }
 
-// Room of a few megabytes and more in huge pages where the system has them: a deep capture's
-// columns and cells are read all over for every state, and take far fewer page faults so.
+// Room of a few megabytes and more straight from the system: its pages are zero until written,
+// and take memory only then.
 void* AllocateLarge(size_t bytes);
 void FreeLarge(void* p, size_t bytes);
 constexpr size_t kLargeBytes = size_t{4} << 20;
@@ -49,6 +50,61 @@ template <typename T> struct StateAllocator : std::allocator<T>
             FreeLarge(p, n * sizeof(T));
     }
     template <typename U> bool operator==(const StateAllocator<U>&) const { return true; }
+};
+
+// One item a state, each reading as all zero bits until written. Large ones come as fresh pages,
+// zero already, so that nothing clears them but the system, page by page as they are written.
+template <typename T> class ZeroedStates
+{
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    ZeroedStates() = default;
+    ZeroedStates(const ZeroedStates&) = delete;
+    ZeroedStates& operator=(const ZeroedStates&) = delete;
+    ZeroedStates(ZeroedStates&& other) noexcept
+    {
+        std::swap(m_data, other.m_data), std::swap(m_size, other.m_size);
+    }
+    ZeroedStates& operator=(ZeroedStates&& other) noexcept
+    {
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+        return *this;
+    }
+    ~ZeroedStates() { Free(); }
+
+    // Room for n items, all zero; what it held goes.
+    void Assign(size_t n)
+    {
+        Free();
+        if (n * sizeof(T) >= kLargeBytes)
+            m_data = static_cast<T*>(AllocateLarge(n * sizeof(T)));
+        else if (n)
+        {
+            m_data = StateAllocator<T>().allocate(n);
+            std::memset(static_cast<void*>(m_data), 0, n * sizeof(T));
+        }
+        m_size = n;
+    }
+    T* data() const { return m_data; }
+    size_t size() const { return m_size; }
+    T& operator[](size_t i) const { return m_data[i]; }
+
+private:
+    void Free()
+    {
+        if (!m_data)
+            return;
+        if (m_size * sizeof(T) >= kLargeBytes)
+            FreeLarge(m_data, m_size * sizeof(T));
+        else
+            StateAllocator<T>().deallocate(m_data, m_size);
+        m_data = nullptr;
+        m_size = 0;
+    }
+    T* m_data = nullptr;
+    size_t m_size = 0;
 };
 
 // A column's bytes. Growing copies what it holds and leaves the rest as it comes, rather than

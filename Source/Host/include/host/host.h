@@ -351,10 +351,10 @@ private:
     {
         LabelKind kind;
         unsigned channels;
-        int column = -1;  // input
-        int created = -1; // value and text labels: the index of their cells in a row
-        std::vector<ValueCell, StateAllocator<ValueCell>> values; // line 0 of each state
-        SparseCells<ValueCell> moreValues;                        // lines 1.. by (state << 9 | line)
+        int column = -1;                   // input
+        int created = -1;                  // value and text labels: the index of their cells in a row
+        ZeroedStates<ValueCell> values;    // line 0 of each state
+        SparseCells<ValueCell> moreValues; // lines 1.. by (state << 9 | line)
         // The second words of 128-bit writes, by (state << 9 | line); absent means 0. The
         // listing shows the first word, as for every other write.
         SparseCells<uint64_t> secondWords;
@@ -454,6 +454,7 @@ private:
     void Advance(size_t state);
     void ListStatesBefore(size_t end);
     void HandOver(size_t end);
+    void DropTexts(uint64_t bytes);
     void CopyValues(size_t state, unsigned line, RowBatch::Cell* cells) const;
 
     void ShowMessage(DWORD kind, const std::u16string& text);

@@ -3,6 +3,7 @@
 // does not change while a capture is decoded.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -24,6 +25,7 @@ public:
     size_t size() const { return m_size; }
     size_t capacity() const { return m_capacity; }
     void clear() { m_size = 0; }
+    void Truncate(size_t n) { m_size = std::min(n, m_size); }
     // Room for n more items, counted in size(); the caller writes them.
     T* Extend(size_t n)
     {
@@ -81,8 +83,8 @@ struct RowBatch
     TextChars chars;
 
     // A streaming host hands over the states from..to as they are held, for Host::MakeRows to
-    // make their rows where the sink formats them: the cells of further lines, and the texts
-    // as they waited (in chars).
+    // make their rows where the sink formats them: the cells of further lines, and the texts as
+    // they waited in the spool (in chars).
     struct LineCell
     {
         uint64_t key; // state << 9 | line
@@ -93,7 +95,6 @@ struct RowBatch
     size_t from = 0, to = 0;
     std::vector<LineCell> lineCells;   // label after label, each in key order
     std::vector<size_t> lineCellsFrom; // where each value label's start
-    bool textsLost = false;            // they could not be read back
 
     bool Empty() const { return rows.empty() && !held; }
     void Clear()
@@ -105,7 +106,6 @@ struct RowBatch
         from = to = 0;
         lineCells.clear();
         lineCellsFrom.clear();
-        textsLost = false;
     }
 };
 
