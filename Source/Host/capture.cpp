@@ -257,9 +257,7 @@ size_t PageRoom(size_t bytes)
     return (bytes + page - 1) / page * page;
 }
 
-} // namespace
-
-void* AllocateLarge(size_t bytes)
+void* MapPages(size_t bytes)
 {
     void* map = mmap(nullptr, PageRoom(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (map == MAP_FAILED)
@@ -267,9 +265,24 @@ void* AllocateLarge(size_t bytes)
     return map;
 }
 
-void FreeLarge(void* p, size_t bytes)
+void UnmapPages(void* p, size_t bytes)
 {
     munmap(p, PageRoom(bytes));
+}
+
+} // namespace
+
+void* AllocateStates(size_t bytes)
+{
+    return bytes < kSystemPagesFrom ? ::operator new(bytes) : MapPages(bytes);
+}
+
+void FreeStates(void* p, size_t bytes)
+{
+    if (bytes < kSystemPagesFrom)
+        ::operator delete(p);
+    else
+        UnmapPages(p, bytes);
 }
 
 CaptureColumn::CaptureColumn(std::u16string name, unsigned channels)
@@ -693,8 +706,8 @@ unsigned UsableCpus()
 class ReadBuffer
 {
 public:
-    explicit ReadBuffer(size_t bytes) : m_data(static_cast<char*>(AllocateLarge(bytes))), m_size(bytes) {}
-    ~ReadBuffer() { FreeLarge(m_data, m_size); }
+    explicit ReadBuffer(size_t bytes) : m_data(static_cast<char*>(MapPages(bytes))), m_size(bytes) {}
+    ~ReadBuffer() { UnmapPages(m_data, m_size); }
     ReadBuffer(const ReadBuffer&) = delete;
     ReadBuffer& operator=(const ReadBuffer&) = delete;
     char* data() { return m_data; }

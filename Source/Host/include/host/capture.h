@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -20,37 +19,11 @@ inline uint64_t ChannelMask(unsigned channels)
     return channels >= 64 ? ~uint64_t{0} : (uint64_t{1} << channels) - 1;
 }
 
-// Room of a few megabytes and more straight from the system: its pages are zero until written,
-// and take memory only then.
-void* AllocateLarge(size_t bytes);
-void FreeLarge(void* p, size_t bytes);
-constexpr size_t kLargeBytes = size_t{4} << 20;
-
-// For the arrays of one item a state.
-template <typename T> struct StateAllocator : std::allocator<T>
-{
-    using value_type = T;
-    template <typename U> struct rebind
-    {
-        using other = StateAllocator<U>;
-    };
-    StateAllocator() = default;
-    template <typename U> StateAllocator(const StateAllocator<U>&) {}
-    T* allocate(size_t n)
-    {
-        if (n * sizeof(T) < kLargeBytes)
-            return std::allocator<T>::allocate(n);
-        return static_cast<T*>(AllocateLarge(n * sizeof(T)));
-    }
-    void deallocate(T* p, size_t n)
-    {
-        if (n * sizeof(T) < kLargeBytes)
-            std::allocator<T>::deallocate(p, n);
-        else
-            FreeLarge(p, n * sizeof(T));
-    }
-    template <typename U> bool operator==(const StateAllocator<U>&) const { return true; }
-};
+// Room for the arrays of one item a state. From a few megabytes on it comes straight from the
+// system: its pages are zero until written, and take memory only then.
+void* AllocateStates(size_t bytes);
+void FreeStates(void* p, size_t bytes);
+constexpr size_t kSystemPagesFrom = size_t{4} << 20;
 
 // One item a state, each reading as all zero bits until written. Large ones come as fresh pages,
 // zero already, so that nothing clears them but the system, page by page as they are written.
@@ -62,10 +35,7 @@ public:
     ZeroedStates() = default;
     ZeroedStates(const ZeroedStates&) = delete;
     ZeroedStates& operator=(const ZeroedStates&) = delete;
-    ZeroedStates(ZeroedStates&& other) noexcept
-    {
-        std::swap(m_data, other.m_data), std::swap(m_size, other.m_size);
-    }
+    ZeroedStates(ZeroedStates&& other) noexcept { *this = std::move(other); }
     ZeroedStates& operator=(ZeroedStates&& other) noexcept
     {
         std::swap(m_data, other.m_data);
@@ -78,13 +48,11 @@ public:
     void Assign(size_t n)
     {
         Free();
-        if (n * sizeof(T) >= kLargeBytes)
-            m_data = static_cast<T*>(AllocateLarge(n * sizeof(T)));
-        else if (n)
-        {
-            m_data = StateAllocator<T>().allocate(n);
+        if (n == 0)
+            return;
+        m_data = static_cast<T*>(AllocateStates(n * sizeof(T)));
+        if (n * sizeof(T) < kSystemPagesFrom)
             std::memset(static_cast<void*>(m_data), 0, n * sizeof(T));
-        }
         m_size = n;
     }
     T* data() const { return m_data; }
@@ -96,10 +64,7 @@ private:
     {
         if (!m_data)
             return;
-        if (m_size * sizeof(T) >= kLargeBytes)
-            FreeLarge(m_data, m_size * sizeof(T));
-        else
-            StateAllocator<T>().deallocate(m_data, m_size);
+        FreeStates(m_data, m_size * sizeof(T));
         m_data = nullptr;
         m_size = 0;
     }
@@ -164,7 +129,7 @@ private:
     {
         if (size <= m_capacity)
             return;
-        uint8_t* bigger = StateAllocator<uint8_t>().allocate(size);
+        uint8_t* bigger = static_cast<uint8_t*>(AllocateStates(size));
         if (m_size)
             std::memcpy(bigger, m_data, m_size);
         Free();
@@ -174,7 +139,7 @@ private:
     void Free()
     {
         if (m_data)
-            StateAllocator<uint8_t>().deallocate(m_data, m_capacity);
+            FreeStates(m_data, m_capacity);
         m_data = nullptr;
         m_capacity = 0;
     }
