@@ -393,10 +393,16 @@ private:
                    DWORD line);
     template <Slot S> HRESULT Set(LONG* result, DWORD label, uint64_t value, LONG offset, DWORD line);
     template <Slot S> HRESULT SetGeneral(LONG* result, DWORD label, uint64_t value, LONG offset, DWORD line);
+    template <Slot S>
+    HRESULT SetFurtherLine(LONG* result, const HotLabel& hot, size_t state, DWORD label, uint64_t value,
+                           LONG offset, DWORD line);
     template <Slot S, bool Width>
     HRESULT Mark(LONG* result, DWORD label, DWORD mark, LONG offset, DWORD line);
     template <Slot S, bool Width>
     HRESULT MarkGeneral(LONG* result, DWORD label, DWORD mark, LONG offset, DWORD line);
+    template <Slot S, bool Width>
+    HRESULT MarkFurtherLine(LONG* result, const HotLabel& hot, size_t state, DWORD label, DWORD mark,
+                            LONG offset, DWORD line);
     // The general body of every value write, the 128-bit one included.
     HRESULT SetValue(Slot slot, LONG* result, DWORD label, uint64_t value, uint64_t second, LONG offset,
                      DWORD line);
