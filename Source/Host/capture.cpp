@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <new>
+#include <optional>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
@@ -875,18 +876,23 @@ private:
 
         std::vector<size_t> lines(parts, 0), states(parts, 0);
         std::vector<RangeEnd> ends(parts, RangeEnd::Done);
+        // Each part counts and parses in its own variables and builder, not in memory that the
+        // other threads write beside it.
         OnEachPart(parts,
                    [&](size_t k)
                    {
+                       size_t partLines = 0, partStates = 0;
                        ends[k] = ForEachLineInRange(fd, starts[k], starts[k + 1],
                                                     [&](std::string_view line)
                                                     {
-                                                        ++lines[k];
+                                                        ++partLines;
                                                         if (!line.empty() && line.back() == '\r')
                                                             line.remove_suffix(1);
-                                                        states[k] += !CaptureBuilder::Skipped(line);
+                                                        partStates += !CaptureBuilder::Skipped(line);
                                                         return true;
                                                     });
+                       lines[k] = partLines;
+                       states[k] = partStates;
                    });
         for (RangeEnd end : ends)
             if (end != RangeEnd::Done)
@@ -899,36 +905,37 @@ private:
         const size_t count = columns.Columns().size();
         for (size_t c = 0; c < count; ++c)
             columns.MutableColumn(c).Place(total);
-        std::vector<CaptureBuilder> builders;
-        builders.reserve(parts);
-        size_t line = header.LineCount(), state = 0;
-        for (size_t k = 0; k < parts; ++k)
+        std::vector<size_t> firstLines(parts), firstStates(parts);
+        for (size_t k = 0, line = header.LineCount(), state = 0; k < parts; ++k)
         {
-            std::vector<uint8_t*> places;
-            for (size_t c = 0; c < count; ++c)
-                places.push_back(columns.MutableColumn(c).At(state));
-            builders.push_back(header.Part(line, std::move(places), states[k]));
+            firstLines[k] = line;
+            firstStates[k] = state;
             line += lines[k];
             state += states[k];
         }
+        std::vector<std::optional<CaptureBuilder>> builders(parts);
         OnEachPart(parts,
                    [&](size_t k)
                    {
-                       ends[k] =
-                           ForEachLineInRange(fd, starts[k], starts[k + 1],
-                                              [&](std::string_view l) { return builders[k].AddLine(l); });
+                       std::vector<uint8_t*> places;
+                       for (size_t c = 0; c < count; ++c)
+                           places.push_back(columns.MutableColumn(c).At(firstStates[k]));
+                       CaptureBuilder part = header.Part(firstLines[k], std::move(places), states[k]);
+                       ends[k] = ForEachLineInRange(fd, starts[k], starts[k + 1],
+                                                    [&](std::string_view l) { return part.AddLine(l); });
+                       builders[k].emplace(std::move(part));
                    });
         // The first part to stop says why, as a read from start to end would have.
         for (size_t k = 0; k < parts; ++k)
         {
             if (ends[k] == RangeEnd::Refused)
             {
-                error = builders[k].Error();
+                error = builders[k]->Error();
                 return Outcome::Failed;
             }
             if (ends[k] != RangeEnd::Done)
                 return Stopped(ends[k], path, error);
-            if (builders[k].m_capture.StateCount() != states[k])
+            if (builders[k]->m_capture.StateCount() != states[k])
                 return Stopped(RangeEnd::Changed, path, error);
         }
         struct stat after;
@@ -937,9 +944,9 @@ private:
 
         for (size_t c = 0; c < count; ++c)
         {
-            for (const CaptureBuilder& part : builders)
+            for (const std::optional<CaptureBuilder>& part : builders)
             {
-                if (const ColumnFault* fault = part.m_capture.Fault(c))
+                if (const ColumnFault* fault = part->m_capture.Fault(c))
                 {
                     header.m_capture.NoteFault(c, fault->line, fault->message);
                     break;
