@@ -298,27 +298,41 @@ void Host::MakeRows(RowBatch& batch) const
     if (!batch.held)
         return;
     batch.held = false;
+    // What the rows need of the host, taken once: the decode thread writes beside these members
+    // for every state, and reading them for every row would pull their cache lines back and forth.
     const RowSink& sink = *m_stream->sink;
+    const size_t created = m_createdCount;
+    const uint16_t* const extraLines = m_extraLines.data();
+    const int stateColumn = m_capture.StateColumn();
+    const CaptureColumn* const numbers =
+        stateColumn < 0 ? nullptr : &m_capture.Columns()[static_cast<size_t>(stateColumn)];
+    struct ValueLabel
+    {
+        const ValueCell* values;
+        size_t created;
+    };
+    std::vector<ValueLabel> valueLabels;
+    for (size_t i : m_valueLabels)
+        valueLabels.push_back(ValueLabel{m_data[i].values.data(), static_cast<size_t>(m_data[i].created)});
     std::vector<size_t> next = batch.lineCellsFrom; // of each value label
     const char16_t* const chars = batch.chars.data();
     const size_t charCount = batch.chars.size();
     size_t at = 0; // the next text block, in characters
     for (size_t state = batch.from; state < batch.to; ++state)
     {
-        const bool wanted = sink.Wants(m_capture.StateNumber(state));
+        const bool wanted = sink.Wants(numbers ? numbers->Get(state) : state);
         const size_t firstRow = batch.rows.size();
-        const unsigned lines = ExtraLines(state);
+        const unsigned lines = extraLines[state];
         for (unsigned line = 0; wanted && line <= lines; ++line)
         {
-            RowBatch::Cell* cells = AddRow(batch, state, line, m_createdCount);
-            for (size_t v = 0; v < m_valueLabels.size(); ++v)
+            RowBatch::Cell* cells = AddRow(batch, state, line, created);
+            for (size_t v = 0; v < valueLabels.size(); ++v)
             {
-                const LabelData& data = m_data[m_valueLabels[v]];
-                RowBatch::Cell& out = cells[data.created];
+                RowBatch::Cell& out = cells[valueLabels[v].created];
                 if (line == 0)
                 {
-                    out.value = data.values[state].value;
-                    out.flags = data.values[state].flags;
+                    out.value = valueLabels[v].values[state].value;
+                    out.flags = valueLabels[v].values[state].flags;
                     continue;
                 }
                 const size_t end = v + 1 < next.size() ? batch.lineCellsFrom[v + 1] : batch.lineCells.size();
@@ -348,11 +362,10 @@ void Host::MakeRows(RowBatch& batch) const
         {
             TextEntry entry;
             std::memcpy(&entry, chars + entries + e * sizeof(TextEntry) / sizeof(char16_t), sizeof entry);
-            if (entry.line > lines || entry.created >= m_createdCount ||
+            if (entry.line > lines || entry.created >= created ||
                 uint64_t{entry.offset} + entry.length > block.chars)
                 continue;
-            RowBatch::Cell& cell =
-                batch.cells.data()[(firstRow + entry.line) * m_createdCount + entry.created];
+            RowBatch::Cell& cell = batch.cells.data()[(firstRow + entry.line) * created + entry.created];
             cell.value = static_cast<uint32_t>(texts + entry.offset);
             cell.length = entry.length;
         }
