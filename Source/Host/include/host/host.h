@@ -474,7 +474,7 @@ private:
     // Written for every state decoded: a cache line apart from the capture and the labels, which
     // the formatting thread reads while the decode goes on.
     alignas(64) size_t m_current = 0;
-    size_t m_listedEnd = 0; // streaming: the rows of the states before this one are with the sink
+    size_t m_listedEnd = 0;          // streaming: the rows of the states before this one are with the sink
     alignas(64) size_t m_states = 0; // the capture's
     size_t m_createdCount = 0;
     std::string m_error;
