@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <unistd.h>
 
 using namespace lahost;
 
@@ -95,6 +96,40 @@ void BM_ReadCsv(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ReadCsv)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The same capture from a file, read from start to end (parts=1) or in parts on that many
+// threads; real time, since the parts run beside each other.
+void BM_ReadCsvFile(benchmark::State& state)
+{
+    const std::string text = Csv(States(1000000));
+    char path[] = "/tmp/bench-capture-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+    {
+        state.SkipWithError("cannot write the capture file");
+        return;
+    }
+    close(fd);
+    CaptureReadOptions options;
+    options.parts = static_cast<unsigned>(state.range(0));
+    for (auto _ : state)
+    {
+        Capture c;
+        std::string error;
+        if (!ReadCaptureFile(path, c, error, options) || c.StateCount() != 1000000)
+            state.SkipWithError(error.c_str());
+    }
+    unlink(path);
+    state.SetItemsProcessed(state.iterations() * 1000000);
+    state.SetBytesProcessed(int64_t(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadCsvFile)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->ArgName("parts")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ReadVcd(benchmark::State& state)
 {

@@ -6,6 +6,15 @@
 
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <fcntl.h>
+#include <sched.h>
+#include <new>
+#include <optional>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace lahost
 {
@@ -240,6 +249,43 @@ std::string Quoted(std::string_view s)
 
 } // namespace
 
+namespace
+{
+
+size_t PageRoom(size_t bytes)
+{
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+}
+
+void* MapPages(size_t bytes)
+{
+    void* map = mmap(nullptr, PageRoom(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED)
+        throw std::bad_alloc();
+    return map;
+}
+
+void UnmapPages(void* p, size_t bytes)
+{
+    munmap(p, PageRoom(bytes));
+}
+
+} // namespace
+
+void* AllocateStates(size_t bytes)
+{
+    return bytes < kSystemPagesFrom ? ::operator new(bytes) : MapPages(bytes);
+}
+
+void FreeStates(void* p, size_t bytes)
+{
+    if (bytes < kSystemPagesFrom)
+        ::operator delete(p);
+    else
+        UnmapPages(p, bytes);
+}
+
 CaptureColumn::CaptureColumn(std::u16string name, unsigned channels)
     : m_name(std::move(name)), m_channels(channels), m_bytes(BytesFor(channels))
 {
@@ -330,9 +376,8 @@ bool CaptureBuilder::AddLine(std::string_view line)
         line.remove_suffix(1);
     if (m_line == 1 && line.size() >= 3 && line.substr(0, 3) == "\xEF\xBB\xBF")
         line.remove_prefix(3);
-    if (line.empty() || line.front() == '#' || (IsBlank(line.front()) && TrimBlanks(line).empty()))
+    if (Skipped(line))
     {
-        // Blanks only: a blank line too.
         if (m_capture.m_states == 0)
             m_bytesSeen += raw + 1;
         return true;
@@ -342,6 +387,8 @@ bool CaptureBuilder::AddLine(std::string_view line)
         m_bytesSeen += raw + 1;
         return ParseHeader(line);
     }
+    if (!m_places.empty() && m_capture.m_states == m_room)
+        return Fail("the file changed while it was read");
     if (m_capture.m_states == 0 && m_expectBytes > m_bytesSeen)
     {
         // Lines are alike in length, give or take a few digits: a little more than the rest of
@@ -359,6 +406,28 @@ bool CaptureBuilder::AddLine(std::string_view line)
     default:
         return ParseState<','>(line);
     }
+}
+
+bool CaptureBuilder::Skipped(std::string_view line)
+{
+    // Blanks only: a blank line too.
+    return line.empty() || line.front() == '#' || (IsBlank(line.front()) && TrimBlanks(line).empty());
+}
+
+CaptureBuilder CaptureBuilder::Part(size_t firstLine, std::vector<uint8_t*> places, size_t states) const
+{
+    CaptureBuilder part(m_file, m_options);
+    part.m_line = firstLine;
+    part.m_haveHeader = true;
+    part.m_separator = m_separator;
+    part.m_capture.m_stateColumn = m_capture.m_stateColumn;
+    for (const CaptureColumn& column : m_capture.m_columns)
+        part.m_capture.m_columns.emplace_back(column.Name(), column.Channels());
+    part.m_columnNames = m_columnNames;
+    part.m_numeric = m_numeric;
+    part.m_places = std::move(places);
+    part.m_room = states;
+    return part;
 }
 
 bool CaptureBuilder::ParseHeader(std::string_view line)
@@ -534,7 +603,7 @@ template <char Separator> bool CaptureBuilder::ParseState(std::string_view line)
         if (q == digits || q - digits > 16 || (!last && *q != Separator) || last != (col + 1 == count) ||
             (channels < 64 && (value >> channels) != 0))
             break;
-        columns[col].Append(value);
+        Put(col, value);
         if (last)
         {
             ++m_capture.m_states;
@@ -580,7 +649,7 @@ template <char Separator> bool CaptureBuilder::ParseState(std::string_view line)
                 !BadCell(col, Quoted(cell) + " is wider than its " + std::to_string(channels) + " channels"))
                 return false;
         }
-        columns[col].Append(value);
+        Put(col, value);
         if (i >= n)
         {
             if (col + 1 != count)
@@ -620,9 +689,309 @@ bool ParseCaptureText(std::string_view text, const std::string& displayName, Cap
         text, builder, [&](CaptureBuilder& b) { return b.Finish(capture); }, error);
 }
 
+namespace
+{
+
+constexpr size_t kBlock = size_t{1} << 20;
+
+unsigned UsableCpus()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+}
+
+// A block to read into, its pages straight from the system and given back after: the threads
+// that read the parts end, and their allocator would keep blocks like it.
+class ReadBuffer
+{
+public:
+    explicit ReadBuffer(size_t bytes) : m_data(static_cast<char*>(MapPages(bytes))), m_size(bytes) {}
+    ~ReadBuffer() { UnmapPages(m_data, m_size); }
+    ReadBuffer(const ReadBuffer&) = delete;
+    ReadBuffer& operator=(const ReadBuffer&) = delete;
+    char* data() { return m_data; }
+    size_t size() const { return m_size; }
+
+private:
+    char* m_data;
+    size_t m_size;
+};
+
+// Why a read of part of a file stopped short.
+enum class RangeEnd
+{
+    Done,
+    Refused, // onLine said no
+    Failed,  // a read error
+    Changed  // the file is shorter than it was
+};
+
+// Every line that starts in [begin, end) of a file, begin being a line's start: onLine for each,
+// without its LF, the last one also when no LF ends it.
+template <typename OnLine> RangeEnd ForEachLineInRange(int fd, uint64_t begin, uint64_t end, OnLine&& onLine)
+{
+    ReadBuffer buffer(static_cast<size_t>(std::min<uint64_t>(kBlock, end - begin)) + 1);
+    std::string carry; // a line split across two reads
+    for (uint64_t at = begin; at < end;)
+    {
+        const ssize_t got =
+            pread(fd, buffer.data(), static_cast<size_t>(std::min<uint64_t>(kBlock, end - at)),
+                  static_cast<off_t>(at));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return RangeEnd::Failed;
+        if (got == 0)
+            return RangeEnd::Changed;
+        at += static_cast<uint64_t>(got);
+        std::string_view chunk(buffer.data(), static_cast<size_t>(got));
+        size_t pos = 0;
+        while (true)
+        {
+            const size_t lf = chunk.find('\n', pos);
+            if (lf == std::string_view::npos)
+            {
+                carry.append(chunk.substr(pos));
+                break;
+            }
+            bool ok;
+            if (carry.empty())
+                ok = onLine(chunk.substr(pos, lf - pos));
+            else
+            {
+                carry.append(chunk.substr(pos, lf - pos));
+                ok = onLine(std::string_view(carry));
+                carry.clear();
+            }
+            if (!ok)
+                return RangeEnd::Refused;
+            pos = lf + 1;
+        }
+    }
+    return carry.empty() || onLine(std::string_view(carry)) ? RangeEnd::Done : RangeEnd::Refused;
+}
+
+// The first line start at or after offset (the file's size when there is none).
+bool LineStartFrom(int fd, uint64_t offset, uint64_t size, uint64_t& start)
+{
+    char block[65536];
+    for (uint64_t at = offset - 1; at < size;)
+    {
+        const ssize_t got = pread(fd, block, static_cast<size_t>(std::min<uint64_t>(sizeof block, size - at)),
+                                  static_cast<off_t>(at));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        if (const void* lf = std::memchr(block, '\n', static_cast<size_t>(got)))
+        {
+            start = at + static_cast<uint64_t>(static_cast<const char*>(lf) - block) + 1;
+            return true;
+        }
+        at += static_cast<uint64_t>(got);
+    }
+    start = size;
+    return true;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ino == b.st_ino;
+}
+
+} // namespace
+
+// A capture file read in parts on threads of their own: the header first, then the body split at
+// line starts. A first pass counts each part's lines and states, so that each part knows its
+// line numbers and where its values go in the columns; a second parses them into place.
+class PartReader
+{
+public:
+    enum class Outcome
+    {
+        Read,
+        Failed,    // error says why
+        NotInParts // read it from start to end
+    };
+
+    static Outcome Read(const std::string& path, Capture& capture, std::string& error,
+                        const CaptureReadOptions& options)
+    {
+        if (path == "-")
+            return Outcome::NotInParts;
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return Outcome::NotInParts;
+        const Outcome outcome = ReadOpen(fd, path, capture, error, options);
+        close(fd);
+        return outcome;
+    }
+
+private:
+    static Outcome ReadOpen(int fd, const std::string& path, Capture& capture, std::string& error,
+                            const CaptureReadOptions& options)
+    {
+        struct stat before;
+        if (fstat(fd, &before) != 0 || !S_ISREG(before.st_mode))
+            return Outcome::NotInParts;
+        const uint64_t size = static_cast<uint64_t>(before.st_size);
+        const uint64_t partBytes = std::max<uint64_t>(options.partBytes, 1);
+        size_t parts = options.parts ? options.parts : std::min(UsableCpus(), 4u);
+        parts = static_cast<size_t>(std::min<uint64_t>(parts, size / partBytes));
+        if (parts < 2)
+            return Outcome::NotInParts;
+
+        // The header, from the first block; anything unusual there is the whole read's to tell.
+        CaptureBuilder header(path, options);
+        uint64_t body = 0;
+        {
+            ReadBuffer block(static_cast<size_t>(std::min<uint64_t>(kBlock, size)));
+            const ssize_t got = pread(fd, block.data(), block.size(), 0);
+            if (got <= 0)
+                return Outcome::NotInParts;
+            std::string_view text(block.data(), static_cast<size_t>(got));
+            size_t pos = 0;
+            while (!header.HaveHeader())
+            {
+                const size_t lf = text.find('\n', pos);
+                if (lf == std::string_view::npos || !header.AddLine(text.substr(pos, lf - pos)))
+                    return Outcome::NotInParts;
+                pos = lf + 1;
+            }
+            body = pos;
+        }
+
+        std::vector<uint64_t> starts(parts + 1, body);
+        starts[parts] = size;
+        for (size_t k = 1; k < parts; ++k)
+        {
+            uint64_t start = body + (size - body) * k / parts;
+            if (start > body && !LineStartFrom(fd, start, size, start))
+                return Outcome::NotInParts;
+            starts[k] = std::max(start, starts[k - 1]);
+        }
+
+        std::vector<size_t> lines(parts, 0), states(parts, 0);
+        std::vector<RangeEnd> ends(parts, RangeEnd::Done);
+        // Each part counts and parses in its own variables and builder, not in memory that the
+        // other threads write beside it.
+        OnEachPart(parts,
+                   [&](size_t k)
+                   {
+                       size_t partLines = 0, partStates = 0;
+                       ends[k] = ForEachLineInRange(fd, starts[k], starts[k + 1],
+                                                    [&](std::string_view line)
+                                                    {
+                                                        ++partLines;
+                                                        if (!line.empty() && line.back() == '\r')
+                                                            line.remove_suffix(1);
+                                                        partStates += !CaptureBuilder::Skipped(line);
+                                                        return true;
+                                                    });
+                       lines[k] = partLines;
+                       states[k] = partStates;
+                   });
+        for (RangeEnd end : ends)
+            if (end != RangeEnd::Done)
+                return Stopped(end, path, error);
+
+        size_t total = 0;
+        for (size_t count : states)
+            total += count;
+        Capture& columns = header.m_capture;
+        const size_t count = columns.Columns().size();
+        for (size_t c = 0; c < count; ++c)
+            columns.MutableColumn(c).Place(total);
+        std::vector<size_t> firstLines(parts), firstStates(parts);
+        for (size_t k = 0, line = header.LineCount(), state = 0; k < parts; ++k)
+        {
+            firstLines[k] = line;
+            firstStates[k] = state;
+            line += lines[k];
+            state += states[k];
+        }
+        std::vector<std::optional<CaptureBuilder>> builders(parts);
+        OnEachPart(parts,
+                   [&](size_t k)
+                   {
+                       std::vector<uint8_t*> places;
+                       for (size_t c = 0; c < count; ++c)
+                           places.push_back(columns.MutableColumn(c).At(firstStates[k]));
+                       CaptureBuilder part = header.Part(firstLines[k], std::move(places), states[k]);
+                       ends[k] = ForEachLineInRange(fd, starts[k], starts[k + 1],
+                                                    [&](std::string_view l) { return part.AddLine(l); });
+                       builders[k].emplace(std::move(part));
+                   });
+        // The first part to stop says why, as a read from start to end would have.
+        for (size_t k = 0; k < parts; ++k)
+        {
+            if (ends[k] == RangeEnd::Refused)
+            {
+                error = builders[k]->Error();
+                return Outcome::Failed;
+            }
+            if (ends[k] != RangeEnd::Done)
+                return Stopped(ends[k], path, error);
+            if (builders[k]->m_capture.StateCount() != states[k])
+                return Stopped(RangeEnd::Changed, path, error);
+        }
+        struct stat after;
+        if (fstat(fd, &after) != 0 || !SameFile(before, after))
+            return Stopped(RangeEnd::Changed, path, error);
+
+        for (size_t c = 0; c < count; ++c)
+        {
+            for (const std::optional<CaptureBuilder>& part : builders)
+            {
+                if (const ColumnFault* fault = part->m_capture.Fault(c))
+                {
+                    header.m_capture.NoteFault(c, fault->line, fault->message);
+                    break;
+                }
+            }
+        }
+        columns.SetStateCount(total);
+        if (!header.Finish(capture))
+        {
+            error = header.Error();
+            return Outcome::Failed;
+        }
+        return Outcome::Read;
+    }
+
+    // work(k) for every part, the first on this thread.
+    template <typename Work> static void OnEachPart(size_t parts, Work&& work)
+    {
+        std::vector<std::thread> threads;
+        for (size_t k = 1; k < parts; ++k)
+            threads.emplace_back([&work, k] { work(k); });
+        work(0);
+        for (std::thread& t : threads)
+            t.join();
+    }
+
+    static Outcome Stopped(RangeEnd end, const std::string& path, std::string& error)
+    {
+        error = path + (end == RangeEnd::Failed ? ": read error" : ": the file changed while it was read");
+        return Outcome::Failed;
+    }
+};
+
 bool ReadCaptureFile(const std::string& path, Capture& capture, std::string& error,
                      const CaptureReadOptions& options)
 {
+    switch (PartReader::Read(path, capture, error, options))
+    {
+    case PartReader::Outcome::Read:
+        return true;
+    case PartReader::Outcome::Failed:
+        return false;
+    case PartReader::Outcome::NotInParts:
+        break;
+    }
     struct stat st;
     const uint64_t bytes =
         path != "-" && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : 0;

@@ -53,7 +53,7 @@ DWORD Host::AddLabel(std::u16string name, LabelKind kind, unsigned channels, int
     data.channels = channels;
     data.column = column;
     if (kind == LabelKind::Value)
-        data.values.resize(m_states);
+        data.values.Assign(m_states);
     else if (kind == LabelKind::Text)
         data.texts.resize(m_states);
     if (kind != LabelKind::Input)
@@ -77,6 +77,8 @@ DWORD Host::AddLabel(std::u16string name, LabelKind kind, unsigned channels, int
     // A column added for a host without capture may have moved the others.
     for (size_t i = 0; i < m_hot.size(); ++i)
     {
+        if (m_data[i].kind == LabelKind::Value)
+            m_hot[i].more = &m_data[i].moreValues;
         if (m_data[i].kind != LabelKind::Input)
             continue;
         const CaptureColumn& column = m_capture.Columns()[static_cast<size_t>(m_data[i].column)];

@@ -563,12 +563,14 @@ template <Slot S>
                                                 DWORD line)
 {
     const size_t state = m_current + static_cast<size_t>(static_cast<int64_t>(offset));
-    if (line == 0 && offset <= 0 && label - 1 < m_hotCount && result && !Testing()) [[likely]]
+    if (offset <= 0 && label - 1 < m_hotCount && result && !Testing()) [[likely]]
     {
         const HotLabel& hot = m_hot[label - 1];
         if (hot.kind == LabelKind::Value && !hot.released && !hot.secondWords && state < m_states &&
             state >= m_listedEnd)
         {
+            if (line != 0)
+                return SetFurtherLine<S>(result, hot, state, label, value, offset, line);
             ValueCell& cell = hot.values[state];
             cell.value = static_cast<uint32_t>(value);
             cell.flags |= kWritten;
@@ -577,6 +579,20 @@ template <Slot S>
         }
     }
     return SetGeneral<S>(result, label, value, offset, line);
+}
+
+// Apart, so that the line-0 path saves no registers for the call it does not make.
+template <Slot S>
+[[gnu::noinline]] HRESULT Host::SetFurtherLine(LONG* result, const HotLabel& hot, size_t state, DWORD label,
+                                               uint64_t value, LONG offset, DWORD line)
+{
+    ValueCell* cell = HotCell(hot, state, line);
+    if (!cell)
+        return SetGeneral<S>(result, label, value, offset, line);
+    cell->value = static_cast<uint32_t>(value);
+    cell->flags |= kWritten;
+    *result = 1;
+    return S_OK;
 }
 
 // Validity (mark: valid or not) or width (mark: the width) of a cell, the same way.
@@ -592,17 +608,31 @@ template <Slot S, bool Width>
                                                  DWORD line)
 {
     const size_t state = m_current + static_cast<size_t>(static_cast<int64_t>(offset));
-    if (line == 0 && offset <= 0 && label - 1 < m_hotCount && result && !Testing()) [[likely]]
+    if (offset <= 0 && label - 1 < m_hotCount && result && !Testing()) [[likely]]
     {
         const HotLabel& hot = m_hot[label - 1];
         if (hot.kind == LabelKind::Value && !hot.released && state < m_states && state >= m_listedEnd)
         {
+            if (line != 0)
+                return MarkFurtherLine<S, Width>(result, hot, state, label, mark, offset, line);
             SetFlag(hot.values[state], Width || mark != 0, Width ? &mark : nullptr);
             *result = 1;
             return S_OK;
         }
     }
     return MarkGeneral<S, Width>(result, label, mark, offset, line);
+}
+
+template <Slot S, bool Width>
+[[gnu::noinline]] HRESULT Host::MarkFurtherLine(LONG* result, const HotLabel& hot, size_t state, DWORD label,
+                                                DWORD mark, LONG offset, DWORD line)
+{
+    ValueCell* cell = HotCell(hot, state, line);
+    if (!cell)
+        return MarkGeneral<S, Width>(result, label, mark, offset, line);
+    SetFlag(*cell, Width || mark != 0, Width ? &mark : nullptr);
+    *result = 1;
+    return S_OK;
 }
 
 HRESULT Host::SetValue(Slot slot, LONG* result, DWORD label, uint64_t value, uint64_t second, LONG offset,

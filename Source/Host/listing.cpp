@@ -445,6 +445,7 @@ struct ListingWriter::Impl
 
     void Format(RowBatch& batch)
     {
+        host.MakeRows(batch);
         if (error.empty() && !format.Rows(batch, buffer))
             error = format.Error();
         if (buffer.size() >= kFlushBytes)

@@ -28,6 +28,13 @@ inline void SetFlag(Host::ValueCell& cell, bool valid, const DWORD* width)
         cell.flags |= Host::kInvalid;
 }
 
+[[gnu::always_inline]] inline Host::ValueCell* Host::HotCell(const HotLabel& hot, size_t state, DWORD line)
+{
+    if (line == 0)
+        return &hot.values[state];
+    return line <= m_extraLines[state] ? &hot.more->Get(CellKey(state, line)) : nullptr;
+}
+
 // Line 0 of a label at a state inside the capture is array indexing; everything else goes the
 // long way.
 [[gnu::always_inline]] inline bool Host::ReadLabel(DWORD handle, LONG offset, DWORD line, uint64_t& value,

@@ -10,6 +10,7 @@
 #include <platform/unicode.h>
 
 #include <algorithm>
+#include <deque>
 
 namespace lahost
 {
@@ -62,10 +63,18 @@ struct Host::Stream
     uint64_t pendingChars = 0; // of the entries, the replaced ones not counted
     Spool texts;
     uint64_t waitingChars = 0; // in the spool
-    TextBlock next{};          // the spool's first block header, once read
-    bool haveNext = false;
-    std::vector<TextEntry> entries; // of the block being listed
-    TextChars skipped;
+    // The spool's blocks, oldest first: their state, their bytes, and their characters of text.
+    struct Block
+    {
+        size_t state;
+        uint64_t bytes;
+        uint64_t chars;
+    };
+    std::deque<Block> blocks;
+    // The listed states from heldFrom on wait to be handed over in one batch (their texts in it
+    // already): their rows.
+    size_t heldFrom = 0;
+    size_t heldRows = 0;
     RowBatch batch;
 };
 
@@ -161,6 +170,10 @@ void Host::FinishTexts()
         !st.texts.Write(st.pending.data(), st.pending.size() * sizeof(TextEntry)) ||
         !st.texts.Write(st.pendingText.data(), st.pendingText.size() * sizeof(char16_t)))
         Fail("capacity: the texts waiting for their rows do not fit: " + st.texts.Error());
+    st.blocks.push_back(Stream::Block{m_current,
+                                      sizeof block + st.pending.size() * sizeof(TextEntry) +
+                                          st.pendingText.size() * sizeof(char16_t),
+                                      st.pendingChars});
     st.waitingChars += st.pendingChars;
     st.pending.clear();
     st.pendingText.clear();
@@ -196,87 +209,166 @@ void Host::CopyValues(size_t state, unsigned line, RowBatch::Cell* cells) const
     }
 }
 
+// Listing a state is cheap here: its rows wait, as they are held, until a batch of them goes
+// to the sink, which makes the rows beside the decode. Its texts leave the spool for the batch.
 void Host::ListStatesBefore(size_t end)
 {
     Stream& st = *m_stream;
     end = std::min(end, m_states);
-    if (end <= m_listedEnd)
-        return;
-    RowBatch& batch = st.batch;
     for (size_t state = m_listedEnd; state < end; ++state)
     {
-        const bool wanted = st.sink->Wants(m_capture.StateNumber(state));
-        const size_t firstRow = batch.rows.size();
-        if (wanted)
+        if (!st.blocks.empty() && st.blocks.front().state == state)
         {
-            const unsigned lines = ExtraLines(state);
-            for (unsigned line = 0; line <= lines; ++line)
+            const Stream::Block block = st.blocks.front();
+            st.blocks.pop_front();
+            st.waitingChars -= block.chars;
+            // A batch's texts are placed in 32 bits of characters.
+            const uint64_t units = block.bytes / sizeof(char16_t);
+            if (st.heldFrom < state && st.batch.chars.size() + units > RowBatch::kUnwritten - 1)
+                HandOver(state);
+            const size_t at = st.batch.chars.size();
+            if (at + units > RowBatch::kUnwritten - 1)
             {
-                CopyValues(state, line, AddRow(batch, state, line, m_createdCount));
+                Fail("capacity: the texts of state " + std::to_string(m_capture.StateNumber(state)) +
+                     " exceed the 4294967294 characters a row can hold");
+                DropTexts(block.bytes);
+            }
+            else if (!st.texts.Read(st.batch.chars.Extend(static_cast<size_t>(units)),
+                                    static_cast<size_t>(block.bytes)))
+            {
+                // The state lists without its texts; the host stops at its error.
+                st.batch.chars.Truncate(at);
+                Fail("capacity: the texts waiting for their rows cannot be read back: " + st.texts.Error());
             }
         }
-        // This state's texts are the first in the spool. A failure ends them; the host stops
-        // at its error.
-        do
-        {
-            if (!st.haveNext && st.texts.Size() >= sizeof(TextBlock))
-            {
-                if (!st.texts.Read(&st.next, sizeof st.next))
-                {
-                    Fail("capacity: the texts waiting for their rows cannot be read back: " +
-                         st.texts.Error());
-                    break;
-                }
-                st.haveNext = true;
-            }
-            if (st.haveNext && st.next.state == state)
-            {
-                st.haveNext = false;
-                TextChars& chars = wanted ? batch.chars : st.skipped;
-                if (!wanted)
-                    chars.clear();
-                const size_t at = chars.size();
-                if (at + st.next.chars > RowBatch::kUnwritten - 1)
-                {
-                    // A row's cells place their texts in 32 bits.
-                    Fail("capacity: the texts of state " + std::to_string(m_capture.StateNumber(state)) +
-                         " exceed the 4294967294 characters a row can hold");
-                    break;
-                }
-                st.entries.resize(st.next.texts);
-                if (!st.texts.Read(st.entries.data(), st.entries.size() * sizeof(TextEntry)) ||
-                    !st.texts.Read(chars.Extend(st.next.chars), st.next.chars * sizeof(char16_t)))
-                {
-                    Fail("capacity: the texts waiting for their rows cannot be read back: " +
-                         st.texts.Error());
-                    break;
-                }
-                for (const TextEntry& entry : st.entries)
-                {
-                    st.waitingChars -= entry.length;
-                    if (!wanted)
-                        continue;
-                    RowBatch::Cell& cell =
-                        batch.cells.data()[(firstRow + entry.line) * m_createdCount + entry.created];
-                    cell.value = static_cast<uint32_t>(at + entry.offset);
-                    cell.length = entry.length;
-                }
-            }
-        } while (false);
-        if (batch.rows.size() >= kBatchRows || batch.chars.size() >= kBatchChars)
-        {
-            st.sink->Take(batch);
-            batch.Clear();
-        }
+        st.heldRows += ExtraLines(state) + 1;
+        if (st.heldRows >= kBatchRows || st.batch.chars.size() >= kBatchChars)
+            HandOver(state + 1);
     }
-    m_listedEnd = end;
-    // Further lines of listed states are read and written no more.
+    m_listedEnd = std::max(m_listedEnd, end);
+}
+
+// Out of the spool all the same, so that the next state reads its own.
+void Host::DropTexts(uint64_t bytes)
+{
+    char scratch[4096];
+    while (bytes > 0)
+    {
+        const size_t some = static_cast<size_t>(std::min<uint64_t>(bytes, sizeof scratch));
+        if (!m_stream->texts.Read(scratch, some))
+            break;
+        bytes -= some;
+    }
+}
+
+// The held states before end go to the sink, with the cells of their further lines and their
+// texts; what they held is given up.
+void Host::HandOver(size_t end)
+{
+    Stream& st = *m_stream;
+    RowBatch& batch = st.batch;
+    batch.held = true;
+    batch.from = st.heldFrom;
+    batch.to = end;
     const uint64_t key = CellKey(end, 0);
     for (size_t i : m_valueLabels)
     {
-        m_data[i].moreValues.DropBefore(key);
-        if (!m_data[i].secondWords.Empty())
-            m_data[i].secondWords.DropBefore(CellKey(end, 0));
+        LabelData& data = m_data[i];
+        batch.lineCellsFrom.push_back(batch.lineCells.size());
+        data.moreValues.ForEachBefore(
+            key,
+            [&](uint64_t k, const ValueCell& cell) {
+                batch.lineCells.push_back(RowBatch::LineCell{k, cell.value, cell.flags});
+            });
+        // Further lines of listed states are read and written no more.
+        data.moreValues.DropBefore(key);
+        if (!data.secondWords.Empty())
+            data.secondWords.DropBefore(key);
+    }
+    st.heldFrom = end;
+    st.heldRows = 0;
+    if (!st.sink->MakesRows())
+        MakeRows(batch);
+    st.sink->Take(batch);
+    batch.Clear();
+}
+
+void Host::MakeRows(RowBatch& batch) const
+{
+    if (!batch.held)
+        return;
+    batch.held = false;
+    // What the rows need of the host, taken once: the decode thread writes beside these members
+    // for every state, and reading them for every row would pull their cache lines back and forth.
+    const RowSink& sink = *m_stream->sink;
+    const size_t created = m_createdCount;
+    const uint16_t* const extraLines = m_extraLines.data();
+    const int stateColumn = m_capture.StateColumn();
+    const CaptureColumn* const numbers =
+        stateColumn < 0 ? nullptr : &m_capture.Columns()[static_cast<size_t>(stateColumn)];
+    struct ValueLabel
+    {
+        const ValueCell* values;
+        size_t created;
+    };
+    std::vector<ValueLabel> valueLabels;
+    for (size_t i : m_valueLabels)
+        valueLabels.push_back(ValueLabel{m_data[i].values.data(), static_cast<size_t>(m_data[i].created)});
+    std::vector<size_t> next = batch.lineCellsFrom; // of each value label
+    const char16_t* const chars = batch.chars.data();
+    const size_t charCount = batch.chars.size();
+    size_t at = 0; // the next text block, in characters
+    for (size_t state = batch.from; state < batch.to; ++state)
+    {
+        const bool wanted = sink.Wants(numbers ? numbers->Get(state) : state);
+        const size_t firstRow = batch.rows.size();
+        const unsigned lines = extraLines[state];
+        for (unsigned line = 0; wanted && line <= lines; ++line)
+        {
+            RowBatch::Cell* cells = AddRow(batch, state, line, created);
+            for (size_t v = 0; v < valueLabels.size(); ++v)
+            {
+                RowBatch::Cell& out = cells[valueLabels[v].created];
+                if (line == 0)
+                {
+                    out.value = valueLabels[v].values[state].value;
+                    out.flags = valueLabels[v].values[state].flags;
+                    continue;
+                }
+                const size_t end = v + 1 < next.size() ? batch.lineCellsFrom[v + 1] : batch.lineCells.size();
+                const uint64_t key = CellKey(state, line);
+                while (next[v] < end && batch.lineCells[next[v]].key < key)
+                    ++next[v];
+                if (next[v] < end && batch.lineCells[next[v]].key == key)
+                {
+                    out.value = batch.lineCells[next[v]].value;
+                    out.flags = batch.lineCells[next[v]].flags;
+                }
+            }
+        }
+        // The state's texts, when the next block is its: a header, its entries, their characters.
+        if (at + sizeof(TextBlock) / sizeof(char16_t) > charCount)
+            continue;
+        TextBlock block;
+        std::memcpy(&block, chars + at, sizeof block);
+        if (block.state != state)
+            continue;
+        const size_t entries = at + sizeof block / sizeof(char16_t);
+        const size_t texts = entries + size_t{block.texts} * sizeof(TextEntry) / sizeof(char16_t);
+        if (texts + block.chars > charCount)
+            break;
+        at = texts + block.chars;
+        for (uint32_t e = 0; wanted && e < block.texts; ++e)
+        {
+            TextEntry entry;
+            std::memcpy(&entry, chars + entries + e * sizeof(TextEntry) / sizeof(char16_t), sizeof entry);
+            if (entry.line > lines || entry.created >= created ||
+                uint64_t{entry.offset} + entry.length > block.chars)
+                continue;
+            RowBatch::Cell& cell = batch.cells.data()[(firstRow + entry.line) * created + entry.created];
+            cell.value = static_cast<uint32_t>(texts + entry.offset);
+            cell.length = entry.length;
+        }
     }
 }
 
@@ -286,11 +378,8 @@ bool Host::FinishRows()
         return m_error.empty();
     FinishTexts();
     ListStatesBefore(m_states);
-    if (!m_stream->batch.Empty())
-    {
-        m_stream->sink->Take(m_stream->batch);
-        m_stream->batch.Clear();
-    }
+    if (m_stream->heldFrom < m_listedEnd)
+        HandOver(m_listedEnd);
     return m_error.empty();
 }
 
@@ -321,7 +410,7 @@ size_t Host::MemoryBytes() const
     size_t bytes = m_extraLines.capacity() * sizeof(uint16_t) + m_data.capacity() * sizeof(LabelData);
     for (const LabelData& data : m_data)
     {
-        bytes += data.values.capacity() * sizeof(ValueCell) + data.moreValues.MemoryBytes() +
+        bytes += data.values.size() * sizeof(ValueCell) + data.moreValues.MemoryBytes() +
                  data.secondWords.MemoryBytes() + data.texts.capacity() * sizeof(TextRef) +
                  data.moreTexts.MemoryBytes();
         for (const std::u16string& chunk : data.pool)
@@ -330,12 +419,12 @@ size_t Host::MemoryBytes() const
     if (m_stream)
     {
         const Stream& st = *m_stream;
-        bytes += st.texts.MemoryBytes() + st.skipped.capacity() * sizeof(char16_t) +
+        bytes += st.texts.MemoryBytes() + st.blocks.size() * sizeof(Stream::Block) +
+                 st.batch.lineCells.capacity() * sizeof(RowBatch::LineCell) +
                  st.batch.rows.capacity() * sizeof(RowBatch::Row) +
                  st.batch.cells.capacity() * sizeof(RowBatch::Cell) +
                  st.batch.chars.capacity() * sizeof(char16_t);
-        bytes += (st.pending.capacity() + st.entries.capacity()) * sizeof(TextEntry) +
-                 st.pendingText.capacity() * sizeof(char16_t);
+        bytes += st.pending.capacity() * sizeof(TextEntry) + st.pendingText.capacity() * sizeof(char16_t);
     }
     return bytes;
 }

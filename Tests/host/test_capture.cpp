@@ -171,6 +171,79 @@ TEST(HostCapture, FileReaderStreamsAcrossItsBufferAndReportsMissingFilesAndDirec
     std::filesystem::remove_all(dir);
 }
 
+// A file read in parts, on several threads, gives the capture and the message of a read from
+// start to end: parts start at line starts wherever the split falls, line numbers run on across
+// them, and the first fault or error in the file is the one kept.
+TEST(HostCapture, FileReadInPartsReadsAsFromStartToEnd)
+{
+    std::string clean = "\xEF\xBB\xBF# made by hand\r\n\r\nState,ADDR:14,Time,STAT:25\r\n";
+    for (unsigned i = 0; i < 300; ++i)
+    {
+        clean += i % 7 == 3 ? "  \t\r\n" : i % 11 == 5 ? "# note\n" : "";
+        char line[64];
+        std::snprintf(line, sizeof line, "%X,%s%X, %X ,%X%s", i, i % 5 ? "" : "0x", (i * 37) & 0x3FFF, i,
+                      (i * 2654435761u) & 0x1FFFFFF, i % 2 ? "\r\n" : "\n");
+        clean += line;
+    }
+    std::string faults = clean;
+    faults.insert(faults.find("\n", faults.size() / 3) + 1, "12,3,not a time,4\n");
+    faults.insert(faults.find("\n", 2 * faults.size() / 3) + 1, "13,4,,5\n");
+    std::string errors = clean;
+    errors.insert(errors.find("\n", errors.size() / 2) + 1, "14,4000,1,1\n"); // wider than ADDR
+    errors.insert(errors.find("\n", 3 * errors.size() / 4) + 1, "15,zz,1,1\n");
+    const std::string cases[] = {
+        clean,
+        clean.substr(0, clean.size() - 2), // no line end after the last state
+        faults,
+        errors,
+        clean + "16,1,1\n",                       // the last line's value missing
+        "A\n" + std::string(5000, '1') + "\n1\n", // a line longer than the parts
+    };
+    qxtest::TempDir dir("capture-parts");
+    const std::string path = (dir.Path() / "parts.csv").string();
+    for (const std::string& text : cases)
+    {
+        std::ofstream(path, std::ios::binary) << text;
+        for (bool lenient : {false, true})
+        {
+            CaptureReadOptions options;
+            options.allColumnsNumeric = !lenient;
+            Capture whole;
+            std::string wholeError;
+            const bool wholeRead = ParseCaptureText(text, path, whole, wholeError, options);
+            options.partBytes = 1;
+            for (unsigned parts : {2u, 3u, 7u})
+            {
+                SCOPED_TRACE(testing::Message() << "case " << (&text - cases) << ", lenient " << lenient
+                                                << ", " << parts << " parts");
+                options.parts = parts;
+                Capture c;
+                std::string error;
+                ASSERT_EQ(ReadCaptureFile(path, c, error, options), wholeRead) << error;
+                EXPECT_EQ(error, wholeError);
+                if (!wholeRead)
+                    continue;
+                ASSERT_EQ(c.StateCount(), whole.StateCount());
+                ASSERT_EQ(c.Columns().size(), whole.Columns().size());
+                for (size_t k = 0; k < c.Columns().size(); ++k)
+                {
+                    for (size_t s = 0; s < c.StateCount(); ++s)
+                        ASSERT_EQ(c.Columns()[k].Get(s), whole.Columns()[k].Get(s))
+                            << "column " << k << ", state " << s;
+                    const ColumnFault* fault = c.Fault(k);
+                    const ColumnFault* wholeFault = whole.Fault(k);
+                    ASSERT_EQ(fault != nullptr, wholeFault != nullptr) << "column " << k;
+                    if (fault)
+                    {
+                        EXPECT_EQ(fault->line, wholeFault->line);
+                        EXPECT_EQ(fault->message, wholeFault->message);
+                    }
+                }
+            }
+        }
+    }
+}
+
 // As lahost reads: a column that no add-in attaches may hold any text; a bad cell in one that it
 // attaches is the error it always was, and the first in the file is the one told.
 TEST(HostCapture, OnlyTheColumnsAnAddInAttachesMustHoldNumbers)

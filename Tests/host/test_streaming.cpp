@@ -217,6 +217,64 @@ TEST_F(Scripted, RewritesWithinTheLookBackListAsWhenKeptWhole)
     }
 }
 
+// A sink that does not make rows itself gets them made, each cell as the kept host holds it, the
+// states it does not want left out.
+TEST_F(Scripted, ASinkThatMakesNoRowsTakesThemMade)
+{
+    struct Collect : RowSink
+    {
+        bool Wants(uint64_t number) const override { return number % 4 != 1; }
+        void Take(RowBatch& batch) override
+        {
+            EXPECT_FALSE(batch.held);
+            for (size_t r = 0; r < batch.rows.size(); ++r)
+            {
+                std::string row =
+                    std::to_string(batch.rows[r].state) + "/" + std::to_string(batch.rows[r].line);
+                for (size_t c = 0; c < 3; ++c)
+                {
+                    const RowBatch::Cell& cell = batch.cells.data()[r * 3 + c];
+                    if (cell.length != RowBatch::kUnwritten && cell.flags == 0)
+                        row +=
+                            " \"" +
+                            Utf16ToUtf8(std::u16string_view(batch.chars.data() + cell.value, cell.length)) +
+                            "\"";
+                    else
+                        row += " " + std::to_string(cell.value) + ":" + std::to_string(cell.flags);
+                }
+                rows.push_back(row);
+            }
+            batch.Clear();
+        }
+        std::vector<std::string> rows;
+    };
+    for (LONG back : {0, 2})
+    {
+        Host kept(MakeCapture(CaptureText()), Quiet());
+        Labels k = Connect(kept);
+        Host streamed(MakeCapture(CaptureText()), Quiet());
+        Labels l = Connect(streamed);
+        Collect expected, sink;
+        std::string error;
+        ASSERT_TRUE(streamed.StreamRows(sink, static_cast<uint64_t>(back), error)) << error;
+        for (size_t s = 0; s < kStates; ++s)
+        {
+            DecodeOne(kept, k, s, back);
+            DecodeOne(streamed, l, s, back);
+        }
+        EXPECT_TRUE(streamed.FinishRows()) << streamed.Error();
+        for (size_t s = 0; s < kStates; ++s)
+        {
+            RowBatch batch;
+            if (expected.Wants(kept.GetCapture().StateNumber(s)))
+                kept.CopyRows(s, batch);
+            expected.Take(batch);
+        }
+        ASSERT_GT(sink.rows.size(), kStates / 2);
+        EXPECT_EQ(sink.rows, expected.rows) << "look-back " << back;
+    }
+}
+
 TEST_F(Scripted, WhatTheStreamingHostCannotAnswerAnyMoreIsAnInternalError)
 {
     struct Case

@@ -177,6 +177,10 @@ public:
     const std::string& Error() const { return m_error; }
     // Whole captures: the rows of one state, copied from the cells kept.
     void CopyRows(size_t state, RowBatch& batch) const;
+    // Streaming: the rows of a batch held (RowBatch::held), made from the cells of its states. It
+    // reads only what no write can reach any more, so the sink may call it on a thread of its
+    // own while the decode goes on.
+    void MakeRows(RowBatch& batch) const;
     // What the host holds beyond the capture, in bytes (for benchmarks).
     size_t MemoryBytes() const;
 
@@ -285,6 +289,12 @@ private:
             if (it != m_cells.end() && it->first == key)
                 m_cells.erase(it);
         }
+        // Each cell before key, oldest first.
+        template <typename F> void ForEachBefore(uint64_t key, F&& f) const
+        {
+            for (size_t i = m_head; i < m_cells.size() && m_cells[i].first < key; ++i)
+                f(m_cells[i].first, m_cells[i].second);
+        }
         // Forgets the cells before key; the keys only grow, so this moves a few steps at most.
         void DropBefore(uint64_t key)
         {
@@ -323,7 +333,8 @@ private:
         const uint8_t* cells = nullptr;
         uint64_t mask = 0;
         size_t wordStates = 0;
-        ValueCell* values = nullptr; // value labels: line 0 of each state
+        ValueCell* values = nullptr;            // value labels: line 0 of each state
+        SparseCells<ValueCell>* more = nullptr; // and their further lines
         uint32_t stride = 0;
         LabelKind kind = LabelKind::Input;
         bool released = false;
@@ -342,7 +353,7 @@ private:
         unsigned channels;
         int column = -1;                   // input
         int created = -1;                  // value and text labels: the index of their cells in a row
-        std::vector<ValueCell> values;     // line 0 of each state
+        ZeroedStates<ValueCell> values;    // line 0 of each state
         SparseCells<ValueCell> moreValues; // lines 1.. by (state << 9 | line)
         // The second words of 128-bit writes, by (state << 9 | line); absent means 0. The
         // listing shows the first word, as for every other write.
@@ -382,10 +393,16 @@ private:
                    DWORD line);
     template <Slot S> HRESULT Set(LONG* result, DWORD label, uint64_t value, LONG offset, DWORD line);
     template <Slot S> HRESULT SetGeneral(LONG* result, DWORD label, uint64_t value, LONG offset, DWORD line);
+    template <Slot S>
+    HRESULT SetFurtherLine(LONG* result, const HotLabel& hot, size_t state, DWORD label, uint64_t value,
+                           LONG offset, DWORD line);
     template <Slot S, bool Width>
     HRESULT Mark(LONG* result, DWORD label, DWORD mark, LONG offset, DWORD line);
     template <Slot S, bool Width>
     HRESULT MarkGeneral(LONG* result, DWORD label, DWORD mark, LONG offset, DWORD line);
+    template <Slot S, bool Width>
+    HRESULT MarkFurtherLine(LONG* result, const HotLabel& hot, size_t state, DWORD label, DWORD mark,
+                            LONG offset, DWORD line);
     // The general body of every value write, the 128-bit one included.
     HRESULT SetValue(Slot slot, LONG* result, DWORD label, uint64_t value, uint64_t second, LONG offset,
                      DWORD line);
@@ -421,6 +438,8 @@ private:
     bool GrantLine();
     ValueCell* FindCell(LabelData& data, size_t state, DWORD line, bool create);
     inline bool ReadLabel(DWORD handle, LONG offset, DWORD line, uint64_t& value, uint64_t* second = nullptr);
+    // A value label's cell on a line the state has; null on any other line.
+    inline ValueCell* HotCell(const HotLabel& hot, size_t state, DWORD line);
     inline const HotLabel* WriteTarget(DWORD handle, LONG offset, size_t& state) const;
     inline bool WriteLabel(DWORD handle, uint64_t value, uint64_t second, LONG offset, DWORD line);
     inline bool WriteCellFlag(DWORD handle, LONG offset, DWORD line, bool valid, const DWORD* width);
@@ -440,6 +459,8 @@ private:
     void FinishTexts();
     void Advance(size_t state);
     void ListStatesBefore(size_t end);
+    void HandOver(size_t end);
+    void DropTexts(uint64_t bytes);
     void CopyValues(size_t state, unsigned line, RowBatch::Cell* cells) const;
 
     void ShowMessage(DWORD kind, const std::u16string& text);
@@ -450,10 +471,12 @@ private:
     HostOptions m_options;
     Capture m_capture;
     bool m_hasCapture;
-    size_t m_current = 0;
-    size_t m_states = 0; // the capture's
+    // Written for every state decoded: a cache line apart from the capture and the labels, which
+    // the formatting thread reads while the decode goes on.
+    alignas(64) size_t m_current = 0;
+    size_t m_listedEnd = 0;          // streaming: the rows of the states before this one are with the sink
+    alignas(64) size_t m_states = 0; // the capture's
     size_t m_createdCount = 0;
-    size_t m_listedEnd = 0; // streaming: the rows of the states before this one are with the sink
     std::string m_error;
     std::unique_ptr<Stream, Deleter> m_stream;
     std::vector<LabelInfo> m_labels;

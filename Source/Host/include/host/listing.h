@@ -66,6 +66,7 @@ public:
     bool Begin(std::string& error, bool thread = false);
     bool Wants(uint64_t stateNumber) const override;
     void Take(RowBatch& batch) override;
+    bool MakesRows() const override { return true; }
     // The rest of the listing; false when it could not be written.
     bool Finish(std::string& error);
     // After a failed decode: what is out stays out, nothing more is written.

@@ -3,6 +3,7 @@
 // does not change while a capture is decoded.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -24,6 +25,7 @@ public:
     size_t size() const { return m_size; }
     size_t capacity() const { return m_capacity; }
     void clear() { m_size = 0; }
+    void Truncate(size_t n) { m_size = std::min(n, m_size); }
     // Room for n more items, counted in size(); the caller writes them.
     T* Extend(size_t n)
     {
@@ -80,12 +82,30 @@ struct RowBatch
     RowBuffer<Cell> cells; // rows.size() times the created labels, in creation order
     TextChars chars;
 
-    bool Empty() const { return rows.empty(); }
+    // A streaming host hands over the states from..to as they are held, for Host::MakeRows to
+    // make their rows where the sink formats them: the cells of further lines, and the texts as
+    // they waited in the spool (in chars).
+    struct LineCell
+    {
+        uint64_t key; // state << 9 | line
+        uint32_t value;
+        uint8_t flags;
+    };
+    bool held = false;
+    size_t from = 0, to = 0;
+    std::vector<LineCell> lineCells;   // label after label, each in key order
+    std::vector<size_t> lineCellsFrom; // where each value label's start
+
+    bool Empty() const { return rows.empty() && !held; }
     void Clear()
     {
         rows.clear();
         cells.clear();
         chars.clear();
+        held = false;
+        from = to = 0;
+        lineCells.clear();
+        lineCellsFrom.clear();
     }
 };
 
@@ -98,6 +118,9 @@ public:
     virtual bool Wants(uint64_t stateNumber) const = 0;
     // Takes the rows, leaving batch empty for the host to fill again.
     virtual void Take(RowBatch& batch) = 0;
+    // Whether Take accepts batches held, whose rows the sink makes (Host::MakeRows) on a thread
+    // of its own; otherwise the host makes them before Take.
+    virtual bool MakesRows() const { return false; }
 };
 
 } // namespace lahost
