@@ -198,12 +198,17 @@ bool VcdReader::HeaderToken(std::string_view token)
         if (token.front() != '$' || token == "$end")
             return Fail("\"" + std::string(token) + "\" where a $ keyword was expected");
         m_section = token;
-        m_words.clear();
+        m_wordCount = 0;
         return true;
     }
     if (token == "$end")
         return EndSection();
-    m_words.emplace_back(token);
+    // The words' strings are kept from section to section and written over.
+    if (m_wordCount < m_words.size())
+        m_words[m_wordCount].assign(token);
+    else
+        m_words.emplace_back(token);
+    ++m_wordCount;
     return true;
 }
 
@@ -213,7 +218,7 @@ bool VcdReader::EndSection()
     section.swap(m_section);
     if (section == "$scope")
     {
-        if (m_words.size() != 2)
+        if (m_wordCount != 2)
             return Fail("$scope needs a kind and a name");
         m_scopes.push_back(m_words[1]);
     }
@@ -235,35 +240,45 @@ bool VcdReader::DefineVar()
 {
     // type [size] code reference [bit-select]: the size may be missing, and the bit-select
     // may be joined to the reference.
-    std::vector<std::string>& w = m_words;
+    const std::vector<std::string>& w = m_words;
+    const size_t words = m_wordCount;
     bool sized;
-    if (w.size() == 3)
+    if (words == 3)
         sized = false;
-    else if (w.size() == 4)
+    else if (words == 4)
         sized = w[3].front() != '[';
-    else if (w.size() == 5)
+    else if (words == 5)
         sized = true;
     else
         return Fail("$var needs a type, a size, an identifier code and a name");
     size_t at = sized ? 2 : 1;
     const std::string& code = w[at];
-    std::string reference = w[at + 1];
-    std::string select = at + 2 < w.size() ? w[at + 2] : "";
+    // Built in the signal itself: its name is the reference, its select the bit-select.
+    CaptureSignal signal;
+    std::string& reference = signal.name;
+    std::string& select = signal.select;
+    reference = w[at + 1];
+    if (at + 2 < words)
+        select = w[at + 2];
     if (select.empty())
     {
         size_t bracket = reference.find('[');
         if (bracket != std::string::npos && bracket > 0 && reference.back() == ']')
         {
-            select = reference.substr(bracket);
+            select.assign(reference, bracket);
             reference.resize(bracket);
         }
     }
-    CaptureSignal signal;
-    signal.name = reference;
-    signal.select = select;
     signal.line = m_line;
+    size_t pathLength = reference.size();
     for (const auto& scope : m_scopes)
-        signal.path += scope + ".";
+        pathLength += scope.size() + 1;
+    signal.path.reserve(pathLength);
+    for (const auto& scope : m_scopes)
+    {
+        signal.path += scope;
+        signal.path += '.';
+    }
     signal.path += reference;
     int msb = 0, lsb = 0;
     bool hasRange = !select.empty();

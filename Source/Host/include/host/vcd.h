@@ -76,7 +76,8 @@ private:
     size_t m_line = 0;
     Mode m_mode;
     std::string m_section;            // the $keyword being read, in the header
-    std::vector<std::string> m_words; // its words up to $end
+    std::vector<std::string> m_words; // its words up to $end: the first m_wordCount
+    size_t m_wordCount = 0;
     std::vector<std::string> m_scopes;
     std::vector<Slot> m_slots;                          // one per identifier code
     std::unique_ptr<int[]> m_shortIds;                  // slots of one- and two-character codes, or -1
