@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -40,12 +41,19 @@ struct Key
     std::shared_ptr<Values> values;
 };
 
+// Through a block on the stack: a string's per-unit append and fill cost more than the
+// upper-casing.
 void AppendUpper(std::u16string& out, std::u16string_view s)
 {
-    const size_t at = out.size();
-    out.resize(at + s.size());
-    for (size_t i = 0; i < s.size(); ++i)
-        out[at + i] = towupper(s[i]);
+    char16_t block[128];
+    while (!s.empty())
+    {
+        const size_t n = std::min(s.size(), std::size(block));
+        for (size_t i = 0; i < n; ++i)
+            block[i] = towupper(s[i]);
+        out.append(block, n);
+        s.remove_prefix(n);
+    }
 }
 
 std::u16string Upper(std::u16string_view s)
@@ -89,10 +97,18 @@ std::u16string DecodeText(std::string_view raw)
     if (raw.size() >= 2 && static_cast<unsigned char>(raw[0]) == 0xFF &&
         static_cast<unsigned char>(raw[1]) == 0xFE)
     {
-        std::u16string text((raw.size() - 2) / 2, u'\0');
+        std::u16string text;
+        const size_t units = (raw.size() - 2) / 2;
+        text.reserve(units);
         const auto* p = reinterpret_cast<const unsigned char*>(raw.data()) + 2;
-        for (size_t k = 0; k < text.size(); ++k)
-            text[k] = static_cast<char16_t>(p[2 * k] | (p[2 * k + 1] << 8));
+        char16_t block[256];
+        for (size_t k = 0; k < units;)
+        {
+            const size_t n = std::min(units - k, std::size(block));
+            for (size_t j = 0; j < n; ++j, ++k)
+                block[j] = static_cast<char16_t>(p[2 * k] | (p[2 * k + 1] << 8));
+            text.append(block, n);
+        }
         return text;
     }
     if (raw.size() >= 3 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0)
@@ -107,10 +123,18 @@ bool ReadQuoted(std::u16string_view text, size_t& pos, std::u16string& out)
     out.clear();
     while (pos < text.size())
     {
+        // Characters up to the next quote or backslash go in at once.
+        size_t plain = pos;
+        while (plain < text.size() && text[plain] != u'"' && text[plain] != u'\\')
+            ++plain;
+        out.append(text.data() + pos, plain - pos);
+        pos = plain;
+        if (pos == text.size())
+            break;
         char16_t c = text[pos++];
         if (c == u'"')
             return true;
-        if (c == u'\\' && pos < text.size() && (text[pos] == u'\\' || text[pos] == u'"'))
+        if (pos < text.size() && (text[pos] == u'\\' || text[pos] == u'"'))
             c = text[pos++];
         out += c;
     }
@@ -124,7 +148,6 @@ bool Parse(std::string_view bytes, std::vector<Key>& keys, std::string& error, i
     const std::u16string_view text = decoded;
     errorLine = 0;
     std::vector<std::u16string_view> lines;
-    lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), u'\n')) + 1);
     for (size_t start = 0; start < text.size();)
     {
         const size_t end = std::min(text.find(u'\n', start), text.size());

@@ -1,16 +1,26 @@
 #include "platform/unicode.h"
 
+#include <iterator>
+
 std::u16string Utf8ToUtf16(std::string_view text)
 {
-    // No byte gives more than one unit (a four-byte sequence gives two), so the text's length
-    // is room enough: the units are written in place and the string cut to them once.
-    std::u16string out(text.size(), u'\0');
-    char16_t* o = out.data();
+    // No byte gives more than one unit (a four-byte sequence gives two). The units go to a
+    // block on the stack and from there to the string a block at a time: the string's own
+    // per-unit append and fill are slower than the decoding itself.
+    std::u16string out;
+    out.reserve(text.size());
+    char16_t block[256];
+    char16_t* o = block;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
     const size_t size = text.size();
     size_t i = 0;
     while (i < size)
     {
+        if (o > block + std::size(block) - 2)
+        {
+            out.append(block, static_cast<size_t>(o - block));
+            o = block;
+        }
         unsigned char c = p[i];
         uint32_t cp;
         size_t extra;
@@ -75,7 +85,7 @@ std::u16string Utf8ToUtf16(std::string_view text)
             *o++ = static_cast<char16_t>(cp);
         }
     }
-    out.resize(static_cast<size_t>(o - out.data()));
+    out.append(block, static_cast<size_t>(o - block));
     return out;
 }
 
