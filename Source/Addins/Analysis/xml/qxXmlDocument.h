@@ -256,6 +256,9 @@ public:
     int GetCurrentNodeType() const { return m_nodeType; }
     int GetNextRecordNumber() const { return m_nextRecord; }
     int GetRecordCapacity() const { return m_index.capacity; }
+    // The record blocks themselves, for a check that walks the index apart from the document:
+    // record p is entry p & 0xFFFF of block p >> 16.
+    const qxXmlElementRecord* const* GetRecordBlocks() const { return m_index.segments; }
     // Null for a position that names no record in use.
     const qxXmlElementRecord* GetElementRecord(int position) const
     {
