@@ -103,6 +103,7 @@ struct VcdReader::Slot
     unsigned width = 1;
     bool numeric = true; // real and string variables have no bits
     bool dirty = false;
+    int lastVar = -1; // the latest var of this code
 };
 
 struct VcdReader::Var
@@ -110,6 +111,7 @@ struct VcdReader::Var
     int slot;
     int column;
     size_t signal;
+    int sameSlot; // the var of the same code declared before it, or -1
 };
 
 enum class VcdReader::Mode : uint8_t
@@ -120,14 +122,32 @@ enum class VcdReader::Mode : uint8_t
 };
 
 VcdReader::VcdReader(std::string displayName, VcdOptions options)
-    : m_file(std::move(displayName)), m_options(std::move(options)), m_mode(Mode::Header),
-      m_shortIds(new int[kShortIds])
+    : m_file(std::move(displayName)), m_options(std::move(options)), m_mode(Mode::Header)
 {
-    // One block fill: a reader is made per dump, and the fuzz target makes thousands a second.
-    std::memset(m_shortIds.get(), 0xFF, kShortIds * sizeof(int)); // -1: no slot
+    // A reader is made per dump, and the fuzz target makes thousands a second: the table the
+    // last reader of this thread gave back is taken as it is, all -1 again.
+    if (SpareShortIds())
+        m_shortIds = std::move(SpareShortIds());
+    else
+    {
+        m_shortIds.reset(new int[kShortIds]);
+        std::memset(m_shortIds.get(), 0xFF, kShortIds * sizeof(int)); // -1: no slot
+    }
 }
 
-VcdReader::~VcdReader() = default;
+VcdReader::~VcdReader()
+{
+    for (int index : m_shortSet)
+        m_shortIds[size_t(index)] = -1;
+    if (!SpareShortIds())
+        SpareShortIds() = std::move(m_shortIds);
+}
+
+std::unique_ptr<int[]>& VcdReader::SpareShortIds()
+{
+    static thread_local std::unique_ptr<int[]> spare;
+    return spare;
+}
 
 bool VcdReader::Fail(const std::string& what)
 {
@@ -312,7 +332,10 @@ bool VcdReader::DefineVar()
         m_slots.push_back(s);
         int index = ShortIndex(code);
         if (index >= 0)
+        {
             m_shortIds[size_t(index)] = slot;
+            m_shortSet.push_back(index);
+        }
         else
         {
             auto pos = std::lower_bound(m_longIds.begin(), m_longIds.end(), code,
@@ -326,17 +349,20 @@ bool VcdReader::DefineVar()
     int column = -1;
     if (numeric && width <= 64)
     {
-        // The same signal seen from another scope under the same name is one column.
-        for (const Var& v : m_vars)
+        // The same signal seen from another scope under the same name is one column: the
+        // latest such var's, found among the vars of its code alone.
+        for (int k = m_slots[size_t(slot)].lastVar; k >= 0 && column < 0; k = m_vars[size_t(k)].sameSlot)
         {
-            if (v.slot == slot && m_signals[v.signal].name == reference)
-                column = v.column;
+            if (m_signals[m_vars[size_t(k)].signal].name == reference)
+                column = m_vars[size_t(k)].column;
         }
         if (column < 0)
             column = m_capture.AddColumn(Utf8ToUtf16(reference), width);
     }
     signal.column = column;
-    m_vars.push_back(Var{slot, column, m_signals.size()});
+    Slot& owner = m_slots[size_t(slot)];
+    m_vars.push_back(Var{slot, column, m_signals.size(), owner.lastVar});
+    owner.lastVar = static_cast<int>(m_vars.size() - 1);
     m_signals.push_back(std::move(signal));
     return true;
 }

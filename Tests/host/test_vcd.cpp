@@ -224,3 +224,43 @@ TEST(HostVcd, MalformedDumpsGiveOneMessageWithFileAndLine)
         EXPECT_EQ(capture.StateCount(), 0u);
     }
 }
+
+// A code given to two names is two columns; a name seen again under another scope shares the
+// column of that name, not of whatever the code was called last.
+TEST(HostVcd, ACodeUnderTwoNamesAndANameSeenAgain)
+{
+    const std::string vcd = "$var wire 1 ! clk $end\n"
+                            "$var wire 2 \" A $end\n"
+                            "$var wire 2 \" B $end\n"
+                            "$scope module x $end $var wire 2 \" A $end $upscope $end\n"
+                            "$scope module y $end $var wire 2 \" B $end $upscope $end\n"
+                            "$enddefinitions $end\n#0 0! b10 \"\n#1 1!\n";
+    Capture capture;
+    std::vector<CaptureSignal> signals;
+    std::string error;
+    ASSERT_TRUE(ParseVcdText(vcd, "t.vcd", {}, capture, signals, error)) << error;
+    ASSERT_EQ(signals.size(), 5u);
+    std::vector<int> columns;
+    for (const auto& s : signals)
+        columns.push_back(s.column);
+    EXPECT_EQ(columns, (std::vector<int>{0, 1, 2, 1, 2}));
+    EXPECT_EQ(States(capture, {u"A", u"B"}), "2 2");
+}
+
+// Each dump has only the codes it declares, whatever the dump read before it declared.
+TEST(HostVcd, CodesOfAnEarlierDumpAreUnknownToTheNext)
+{
+    Capture capture;
+    std::vector<CaptureSignal> signals;
+    std::string error;
+    const std::string first = "$var wire 1 ! clk $end\n$var wire 2 \" A $end\n$var wire 2 ab W $end\n"
+                              "$enddefinitions $end\n#0 0! b1 \" b1 ab\n#1 1!\n";
+    ASSERT_TRUE(ParseVcdText(first, "t.vcd", {}, capture, signals, error)) << error;
+    for (const char* code : {"\"", "ab"})
+    {
+        const std::string next =
+            std::string("$var wire 1 ! clk $end\n$enddefinitions $end\n#0 0!\nb1 ") + code + "\n#1 1!\n";
+        EXPECT_FALSE(ParseVcdText(next, "t.vcd", {}, capture, signals, error)) << code;
+        EXPECT_EQ(error, std::string("t.vcd:4: unknown identifier code ") + code);
+    }
+}

@@ -68,6 +68,7 @@ private:
     void EndStamp();
     void Sample();
     bool Fail(const std::string& what);
+    static std::unique_ptr<int[]>& SpareShortIds();
     bool FailAt(size_t line, const std::string& what);
 
     std::string m_file;
@@ -81,6 +82,7 @@ private:
     std::vector<std::string> m_scopes;
     std::vector<Slot> m_slots;                          // one per identifier code
     std::unique_ptr<int[]> m_shortIds;                  // slots of one- and two-character codes, or -1
+    std::vector<int> m_shortSet;                        // the entries of it this reader set
     std::vector<std::pair<std::string, int>> m_longIds; // sorted
     std::vector<Var> m_vars;
     std::vector<Var> m_sampled; // the vars that have a column of their own
