@@ -137,12 +137,16 @@ int qxAnalysisElfFile::ReadAt(FILE* stream, uint64_t offset, size_t size, uint8_
         if (start > uint64_t(INT64_MAX))
             return 2;
         size_t got = 0;
+        // A short read of a regular file is its end: no second call to be told so.
         while (got < WindowSize)
         {
-            const ssize_t n = pread(fd, m_window + got, WindowSize - got, static_cast<off_t>(start + got));
+            const size_t want = WindowSize - got;
+            const ssize_t n = pread(fd, m_window + got, want, static_cast<off_t>(start + got));
             if (n <= 0)
                 break;
             got += static_cast<size_t>(n);
+            if (static_cast<size_t>(n) < want)
+                break;
         }
         m_windowStream = stream;
         m_windowStart = start;
