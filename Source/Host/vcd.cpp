@@ -163,7 +163,6 @@ bool VcdReader::FailAt(size_t line, const std::string& what)
 bool VcdReader::AddLine(std::string_view line)
 {
     ++m_line;
-    m_lineWords = m_wordCount;
     size_t i = 0;
     const size_t n = line.size();
     // Most lines of a deep dump are one vector change, "b1010 !".
@@ -187,9 +186,6 @@ bool VcdReader::AddLine(std::string_view line)
         if (!Token(line.substr(start, i - start)))
             return false;
     }
-    // A section that goes on past this line: its words are copied out of it.
-    if (m_mode == Mode::Header && !m_section.empty() && m_wordCount > 0)
-        KeepWords();
     // A value whose code is on a later line.
     if (m_havePending && !m_pendingSkip && m_pendingBits.data() != m_pendingKept.data())
     {
@@ -197,13 +193,6 @@ bool VcdReader::AddLine(std::string_view line)
         m_pendingBits = m_pendingKept;
     }
     return true;
-}
-
-void VcdReader::KeepWords()
-{
-    // Only this line's words: those of earlier lines are kept already, and stay where they are.
-    for (size_t k = m_lineWords; k < m_wordCount; ++k)
-        m_words[k] = m_keptWords.emplace_back(m_words[k]);
 }
 
 bool VcdReader::Token(std::string_view token)
@@ -230,17 +219,15 @@ bool VcdReader::HeaderToken(std::string_view token)
             return Fail("\"" + std::string(token) + "\" where a $ keyword was expected");
         m_section = token;
         m_wordCount = 0;
-        m_lineWords = 0;
-        m_keptWords.clear();
         return true;
     }
     if (token == "$end")
         return EndSection();
-    // Views into the line: most sections end on the line they start on.
+    // The words' strings are kept from section to section and written over.
     if (m_wordCount < m_words.size())
-        m_words[m_wordCount] = token;
+        m_words[m_wordCount].assign(token);
     else
-        m_words.push_back(token);
+        m_words.emplace_back(token);
     ++m_wordCount;
     return true;
 }
@@ -253,7 +240,7 @@ bool VcdReader::EndSection()
     {
         if (m_wordCount != 2)
             return Fail("$scope needs a kind and a name");
-        m_scopes.emplace_back(m_words[1]);
+        m_scopes.push_back(m_words[1]);
     }
     else if (section == "$upscope")
     {
@@ -273,7 +260,7 @@ bool VcdReader::DefineVar()
 {
     // type [size] code reference [bit-select]: the size may be missing, and the bit-select
     // may be joined to the reference.
-    const std::vector<std::string_view>& w = m_words;
+    const std::vector<std::string>& w = m_words;
     const size_t words = m_wordCount;
     bool sized;
     if (words == 3)
@@ -285,7 +272,7 @@ bool VcdReader::DefineVar()
     else
         return Fail("$var needs a type, a size, an identifier code and a name");
     size_t at = sized ? 2 : 1;
-    const std::string_view code = w[at];
+    const std::string& code = w[at];
     // Built in the signal itself: its name is the reference, its select the bit-select.
     CaptureSignal signal;
     std::string& reference = signal.name;
@@ -323,8 +310,7 @@ bool VcdReader::DefineVar()
     {
         int size = 0;
         if (!ParseInt(w[1], size) || size < 1)
-            return Fail("the size \"" + std::string(w[1]) + "\" of " + reference +
-                        " is not a number of bits");
+            return Fail("the size \"" + w[1] + "\" of " + reference + " is not a number of bits");
         width = static_cast<unsigned>(size);
     }
     if (!hasRange || rangeWidth != width)
@@ -332,7 +318,7 @@ bool VcdReader::DefineVar()
     signal.msb = msb;
     signal.lsb = lsb;
     signal.width = width;
-    const std::string_view type = w[0];
+    const std::string& type = w[0];
     bool numeric = type != "real" && type != "realtime" && type != "string";
 
     int slot = FindSlot(code);
@@ -353,13 +339,12 @@ bool VcdReader::DefineVar()
         else
         {
             auto pos = std::lower_bound(m_longIds.begin(), m_longIds.end(), code,
-                                        [](const auto& e, std::string_view k) { return e.first < k; });
-            m_longIds.insert(pos, {std::string(code), slot});
+                                        [](const auto& e, const std::string& k) { return e.first < k; });
+            m_longIds.insert(pos, {code, slot});
         }
     }
     else if (m_slots[size_t(slot)].width != width || m_slots[size_t(slot)].numeric != numeric)
-        return Fail("the identifier code " + std::string(code) +
-                    " is declared again with another type or size");
+        return Fail("the identifier code " + code + " is declared again with another type or size");
 
     int column = -1;
     if (numeric && width <= 64)

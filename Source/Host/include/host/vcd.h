@@ -4,7 +4,6 @@
 
 #include "host/capture.h"
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,7 +58,6 @@ private:
 
     bool Token(std::string_view token);
     bool HeaderToken(std::string_view token);
-    void KeepWords();
     bool EndSection();
     bool DefineVar();
     bool EndDefinitions();
@@ -78,11 +76,9 @@ private:
     std::string m_error;
     size_t m_line = 0;
     Mode m_mode;
-    std::string m_section;                 // the $keyword being read, in the header
-    std::vector<std::string_view> m_words; // its words up to $end: the first m_wordCount
+    std::string m_section;            // the $keyword being read, in the header
+    std::vector<std::string> m_words; // its words up to $end: the first m_wordCount
     size_t m_wordCount = 0;
-    size_t m_lineWords = 0;              // the first of them read from the current line
-    std::deque<std::string> m_keptWords; // what they view once the line they were on is gone
     std::vector<std::string> m_scopes;
     std::vector<Slot> m_slots;                          // one per identifier code
     std::unique_ptr<int[]> m_shortIds;                  // slots of one- and two-character codes, or -1
