@@ -68,8 +68,9 @@ private:
     void EndStamp();
     void Sample();
     bool Fail(const std::string& what);
-    static std::unique_ptr<int[]>& SpareShortIds();
     bool FailAt(size_t line, const std::string& what);
+    // The short-code table this thread's last reader gave back, or none.
+    static std::unique_ptr<int[]>& SpareShortIds();
 
     std::string m_file;
     VcdOptions m_options;
