@@ -219,15 +219,21 @@ bool VcdReader::HeaderToken(std::string_view token)
             return Fail("\"" + std::string(token) + "\" where a $ keyword was expected");
         m_section = token;
         m_wordCount = 0;
+        // Only $var and $scope read their words, and no more than a well-formed one has; of
+        // the others, and past that, only the count matters.
+        m_wordsRead = token == "$var" ? 5 : token == "$scope" ? 2 : 0;
         return true;
     }
     if (token == "$end")
         return EndSection();
     // The words' strings are kept from section to section and written over.
-    if (m_wordCount < m_words.size())
-        m_words[m_wordCount].assign(token);
-    else
-        m_words.emplace_back(token);
+    if (m_wordCount < m_wordsRead)
+    {
+        if (m_wordCount < m_words.size())
+            m_words[m_wordCount].assign(token);
+        else
+            m_words.emplace_back(token);
+    }
     ++m_wordCount;
     return true;
 }

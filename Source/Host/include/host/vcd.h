@@ -80,6 +80,7 @@ private:
     std::string m_section;            // the $keyword being read, in the header
     std::vector<std::string> m_words; // its words up to $end: the first m_wordCount
     size_t m_wordCount = 0;
+    size_t m_wordsRead = 0; // how many of them are kept
     std::vector<std::string> m_scopes;
     std::vector<Slot> m_slots;                          // one per identifier code
     std::unique_ptr<int[]> m_shortIds;                  // slots of one- and two-character codes, or -1
