@@ -57,5 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Probe(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Qx\\Analysis\\MemoryBus");
     Probe(HKEY_CURRENT_USER, u"a");
     Probe(HKEY_LOCAL_MACHINE, nullptr);
+    // Nothing of this input is kept for the next: a run that ends holding more than it freed is
+    // run again by libFuzzer, looking for a leak.
+    QxRegistrySetText(nullptr, 0);
     return 0;
 }

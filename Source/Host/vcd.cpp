@@ -103,6 +103,7 @@ struct VcdReader::Slot
     unsigned width = 1;
     bool numeric = true; // real and string variables have no bits
     bool dirty = false;
+    int lastVar = -1; // the latest var of this code
 };
 
 struct VcdReader::Var
@@ -110,6 +111,7 @@ struct VcdReader::Var
     int slot;
     int column;
     size_t signal;
+    int sameSlot; // the var of the same code declared before it, or -1
 };
 
 enum class VcdReader::Mode : uint8_t
@@ -120,14 +122,32 @@ enum class VcdReader::Mode : uint8_t
 };
 
 VcdReader::VcdReader(std::string displayName, VcdOptions options)
-    : m_file(std::move(displayName)), m_options(std::move(options)), m_mode(Mode::Header),
-      m_shortIds(new int[kShortIds])
+    : m_file(std::move(displayName)), m_options(std::move(options)), m_mode(Mode::Header)
 {
-    // One block fill: a reader is made per dump, and the fuzz target makes thousands a second.
-    std::memset(m_shortIds.get(), 0xFF, kShortIds * sizeof(int)); // -1: no slot
+    // A reader is made per dump, and the fuzz target makes thousands a second: the table the
+    // last reader of this thread gave back is taken as it is, all -1 again.
+    if (SpareShortIds())
+        m_shortIds = std::move(SpareShortIds());
+    else
+    {
+        m_shortIds.reset(new int[kShortIds]);
+        std::memset(m_shortIds.get(), 0xFF, kShortIds * sizeof(int)); // -1: no slot
+    }
 }
 
-VcdReader::~VcdReader() = default;
+VcdReader::~VcdReader()
+{
+    for (int index : m_shortSet)
+        m_shortIds[size_t(index)] = -1;
+    if (!SpareShortIds())
+        SpareShortIds() = std::move(m_shortIds);
+}
+
+std::unique_ptr<int[]>& VcdReader::SpareShortIds()
+{
+    static thread_local std::unique_ptr<int[]> spare;
+    return spare;
+}
 
 bool VcdReader::Fail(const std::string& what)
 {
@@ -198,12 +218,23 @@ bool VcdReader::HeaderToken(std::string_view token)
         if (token.front() != '$' || token == "$end")
             return Fail("\"" + std::string(token) + "\" where a $ keyword was expected");
         m_section = token;
-        m_words.clear();
+        m_wordCount = 0;
+        // Only $var and $scope read their words, and no more than a well-formed one has; of
+        // the others, and past that, only the count matters.
+        m_wordsRead = token == "$var" ? 5 : token == "$scope" ? 2 : 0;
         return true;
     }
     if (token == "$end")
         return EndSection();
-    m_words.emplace_back(token);
+    // The words' strings are kept from section to section and written over.
+    if (m_wordCount < m_wordsRead)
+    {
+        if (m_wordCount < m_words.size())
+            m_words[m_wordCount].assign(token);
+        else
+            m_words.emplace_back(token);
+    }
+    ++m_wordCount;
     return true;
 }
 
@@ -213,7 +244,7 @@ bool VcdReader::EndSection()
     section.swap(m_section);
     if (section == "$scope")
     {
-        if (m_words.size() != 2)
+        if (m_wordCount != 2)
             return Fail("$scope needs a kind and a name");
         m_scopes.push_back(m_words[1]);
     }
@@ -235,35 +266,45 @@ bool VcdReader::DefineVar()
 {
     // type [size] code reference [bit-select]: the size may be missing, and the bit-select
     // may be joined to the reference.
-    std::vector<std::string>& w = m_words;
+    const std::vector<std::string>& w = m_words;
+    const size_t words = m_wordCount;
     bool sized;
-    if (w.size() == 3)
+    if (words == 3)
         sized = false;
-    else if (w.size() == 4)
+    else if (words == 4)
         sized = w[3].front() != '[';
-    else if (w.size() == 5)
+    else if (words == 5)
         sized = true;
     else
         return Fail("$var needs a type, a size, an identifier code and a name");
     size_t at = sized ? 2 : 1;
     const std::string& code = w[at];
-    std::string reference = w[at + 1];
-    std::string select = at + 2 < w.size() ? w[at + 2] : "";
+    // Built in the signal itself: its name is the reference, its select the bit-select.
+    CaptureSignal signal;
+    std::string& reference = signal.name;
+    std::string& select = signal.select;
+    reference = w[at + 1];
+    if (at + 2 < words)
+        select = w[at + 2];
     if (select.empty())
     {
         size_t bracket = reference.find('[');
         if (bracket != std::string::npos && bracket > 0 && reference.back() == ']')
         {
-            select = reference.substr(bracket);
+            select.assign(reference, bracket);
             reference.resize(bracket);
         }
     }
-    CaptureSignal signal;
-    signal.name = reference;
-    signal.select = select;
     signal.line = m_line;
+    size_t pathLength = reference.size();
     for (const auto& scope : m_scopes)
-        signal.path += scope + ".";
+        pathLength += scope.size() + 1;
+    signal.path.reserve(pathLength);
+    for (const auto& scope : m_scopes)
+    {
+        signal.path += scope;
+        signal.path += '.';
+    }
     signal.path += reference;
     int msb = 0, lsb = 0;
     bool hasRange = !select.empty();
@@ -297,7 +338,10 @@ bool VcdReader::DefineVar()
         m_slots.push_back(s);
         int index = ShortIndex(code);
         if (index >= 0)
+        {
             m_shortIds[size_t(index)] = slot;
+            m_shortSet.push_back(index);
+        }
         else
         {
             auto pos = std::lower_bound(m_longIds.begin(), m_longIds.end(), code,
@@ -311,17 +355,20 @@ bool VcdReader::DefineVar()
     int column = -1;
     if (numeric && width <= 64)
     {
-        // The same signal seen from another scope under the same name is one column.
-        for (const Var& v : m_vars)
+        // The same signal seen from another scope under the same name is one column: the
+        // latest such var's, found among the vars of its code alone.
+        for (int k = m_slots[size_t(slot)].lastVar; k >= 0 && column < 0; k = m_vars[size_t(k)].sameSlot)
         {
-            if (v.slot == slot && m_signals[v.signal].name == reference)
-                column = v.column;
+            if (m_signals[m_vars[size_t(k)].signal].name == reference)
+                column = m_vars[size_t(k)].column;
         }
         if (column < 0)
             column = m_capture.AddColumn(Utf8ToUtf16(reference), width);
     }
     signal.column = column;
-    m_vars.push_back(Var{slot, column, m_signals.size()});
+    Slot& owner = m_slots[size_t(slot)];
+    m_vars.push_back(Var{slot, column, m_signals.size(), owner.lastVar});
+    owner.lastVar = static_cast<int>(m_vars.size() - 1);
     m_signals.push_back(std::move(signal));
     return true;
 }

@@ -184,6 +184,9 @@ TEST(HostVcd, MalformedDumpsGiveOneMessageWithFileAndLine)
          "t.vcd:2: the identifier code ! is declared again with another type or size"},
         {"$upscope $end\n", "", "t.vcd:1: $upscope outside any $scope"},
         {"$scope module $end\n", "", "t.vcd:1: $scope needs a kind and a name"},
+        {"$scope module a b $end\n", "", "t.vcd:1: $scope needs a kind and a name"},
+        {"$var wire 1 ! clk [0] more $end\n", "",
+         "t.vcd:1: $var needs a type, a size, an identifier code and a name"},
         {"$var wire 1 ! c $end\n$enddefinitions $end\n", "",
          "t.vcd:2: no signal is named clk or CLK; name the clock with --clock"},
         {"$var wire 1 ! c $end\n$enddefinitions $end\n", "d", "t.vcd:2: no signal is named d (--clock)"},
@@ -223,4 +226,106 @@ TEST(HostVcd, MalformedDumpsGiveOneMessageWithFileAndLine)
         EXPECT_EQ(error, c.message) << c.text;
         EXPECT_EQ(capture.StateCount(), 0u);
     }
+}
+
+// A code given to two names is two columns; a name seen again under another scope shares the
+// column of that name, not of whatever the code was called last.
+TEST(HostVcd, ACodeUnderTwoNamesAndANameSeenAgain)
+{
+    const std::string vcd = "$var wire 1 ! clk $end\n"
+                            "$var wire 2 \" A $end\n"
+                            "$var wire 2 \" B $end\n"
+                            "$scope module x $end $var wire 2 \" A $end $upscope $end\n"
+                            "$scope module y $end $var wire 2 \" B $end $upscope $end\n"
+                            "$enddefinitions $end\n#0 0! b10 \"\n#1 1!\n";
+    Capture capture;
+    std::vector<CaptureSignal> signals;
+    std::string error;
+    ASSERT_TRUE(ParseVcdText(vcd, "t.vcd", {}, capture, signals, error)) << error;
+    ASSERT_EQ(signals.size(), 5u);
+    std::vector<int> columns;
+    for (const auto& s : signals)
+        columns.push_back(s.column);
+    EXPECT_EQ(columns, (std::vector<int>{0, 1, 2, 1, 2}));
+    EXPECT_EQ(States(capture, {u"A", u"B"}), "2 2");
+}
+
+// Each dump has only the codes it declares, whatever the dump read before it declared.
+TEST(HostVcd, CodesOfAnEarlierDumpAreUnknownToTheNext)
+{
+    Capture capture;
+    std::vector<CaptureSignal> signals;
+    std::string error;
+    const std::string first = "$var wire 1 ! clk $end\n$var wire 2 \" A $end\n$var wire 2 ab W $end\n"
+                              "$enddefinitions $end\n#0 0! b1 \" b1 ab\n#1 1!\n";
+    ASSERT_TRUE(ParseVcdText(first, "t.vcd", {}, capture, signals, error)) << error;
+    for (const char* code : {"\"", "ab"})
+    {
+        const std::string next =
+            std::string("$var wire 1 ! clk $end\n$enddefinitions $end\n#0 0!\nb1 ") + code + "\n#1 1!\n";
+        EXPECT_FALSE(ParseVcdText(next, "t.vcd", {}, capture, signals, error)) << code;
+        EXPECT_EQ(error, std::string("t.vcd:4: unknown identifier code ") + code);
+    }
+}
+
+// Sections may spread over lines, a word to a line: the same signals as from one line each,
+// read from memory and from a file alike.
+TEST(HostVcd, SectionsSpreadOverLines)
+{
+    const std::string oneLine = "$scope module top $end\n"
+                                "$var wire 1 ! clk $end\n"
+                                "$var wire 4 \" A [3:0] $end\n"
+                                "$var reg 8 long_code Bus[7:0] $end\n"
+                                "$upscope $end\n$enddefinitions $end\n#0 0! b1010 \" b11 long_code\n#1 1!\n";
+    const size_t body = oneLine.find("#0");
+    std::string spread;
+    for (char ch : oneLine.substr(0, body))
+        spread += ch == ' ' ? '\n' : ch;
+    spread += oneLine.substr(body);
+    auto describe = [](const std::vector<CaptureSignal>& signals)
+    {
+        std::string s;
+        for (const auto& signal : signals)
+            s += signal.path + " " + signal.name + signal.select + ":" + std::to_string(signal.width) + " ";
+        return s;
+    };
+    const std::string expected = "top.clk clk:1 top.A A[3:0]:4 top.Bus Bus[7:0]:8 ";
+    Capture capture;
+    std::vector<CaptureSignal> signals;
+    std::string error;
+    ASSERT_TRUE(ParseVcdText(oneLine, "t.vcd", {}, capture, signals, error)) << error;
+    EXPECT_EQ(describe(signals), expected);
+    const std::string path = ::testing::TempDir() + "spread.vcd";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(spread.data(), 1, spread.size(), f);
+    std::fclose(f);
+    // A file read in blocks: the $var's words spread over the edge of the first block.
+    const std::string bigPath = ::testing::TempDir() + "spread-big.vcd";
+    {
+        // A second block long enough to write over the whole of the first.
+        std::string tail = spread.substr(spread.find("$var\nwire\n4"));
+        tail.insert(tail.find("$upscope"), "$comment\n" + std::string(size_t(1) << 20, 'd') + "\n$end\n");
+        std::string big = spread.substr(0, spread.find("$var\nwire\n4"));
+        big += "$comment\n";
+        big += std::string((size_t(1) << 20) - 20 - big.size() - 6, 'c');
+        big += "\n$end\n";
+        big += tail;
+        std::FILE* out = std::fopen(bigPath.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(big.data(), 1, big.size(), out);
+        std::fclose(out);
+    }
+    ASSERT_TRUE(ReadVcdFile(bigPath, {}, capture, signals, error)) << error;
+    EXPECT_EQ(describe(signals), expected);
+    std::remove(bigPath.c_str());
+    for (bool fromFile : {false, true})
+    {
+        ASSERT_TRUE(fromFile ? ReadVcdFile(path, {}, capture, signals, error)
+                             : ParseVcdText(spread, "t.vcd", {}, capture, signals, error))
+            << error;
+        EXPECT_EQ(describe(signals), expected) << fromFile;
+        EXPECT_EQ(States(capture, {u"A", u"Bus"}), "A 3") << fromFile;
+    }
+    std::remove(path.c_str());
 }

@@ -152,6 +152,53 @@ TEST_F(ElfCache, ANewImageStartsWithAnEmptyCache)
     EXPECT_EQ(Reads(), 2u);
 }
 
+// The same program with padding after its header, so that its section table and sections lie
+// past the first blocks of the file or across a block edge: every word reads as before.
+TEST(ElfFile, WordsAreTheSameWhereverTheFileHoldsThem)
+{
+    const std::string original = ReadFile(FixturePath("program-be.elf"));
+    auto add32 = [](std::string& bytes, size_t at, uint32_t delta)
+    {
+        uint32_t v = 0;
+        for (size_t i = 0; i < 4; ++i)
+            v = v << 8 | static_cast<uint8_t>(bytes[at + i]);
+        v += delta;
+        for (size_t i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>(v >> (24 - 8 * i));
+    };
+    auto padded = [&](uint32_t padding)
+    {
+        std::string bytes = original;
+        const uint32_t table = 448, count = 6, headerEnd = 52;
+        for (uint32_t s = 0; s < count; ++s)
+            if (s != 0) // the null section has no offset to move
+                add32(bytes, table + s * 40 + 16, padding);
+        add32(bytes, 32, padding);
+        bytes.insert(headerEnd, std::string(padding, '\x5A'));
+        return bytes;
+    };
+    const DWORD addresses[] = {0x00010000, 0x00010014, 0x00010017, 0x00010018, 0x00020000,
+                               0xFFFFFF00, 0xFFFFFFFC, 0xFFFFFFFF, 0x00000000};
+    qxAnalysisElfFile expected(nullptr);
+    ASSERT_TRUE(expected.Open(Wide(FixturePath("program-be.elf"))));
+    // .text across the first block edge; the section table across it; everything past two blocks.
+    for (uint32_t padding : {4096u - 2 - 0x74, 4096u - 100 - 448, 8192u + 7})
+    {
+        ScratchFile file(padded(padding));
+        qxAnalysisElfFile reader(nullptr);
+        ASSERT_TRUE(reader.Open(file.WidePath()));
+        for (int pass = 0; pass < 2; ++pass)
+            for (DWORD address : addresses)
+            {
+                DWORD want = 0, got = 0;
+                const LONG wantResult = expected.GetOpcode(address, want);
+                EXPECT_EQ(reader.GetOpcode(address, got), wantResult)
+                    << padding << std::hex << " @" << address;
+                EXPECT_EQ(got, want) << padding << std::hex << " @" << address;
+            }
+    }
+}
+
 // The header is read again on every miss, from whatever stream the reader is handed.
 TEST(ElfFile, ReadFromFileOfAShortHeaderGivesZero)
 {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 namespace
 {
@@ -287,6 +288,70 @@ TEST_F(Registry, TextStandsInForTheFile)
     EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kAddIn, u"HelpFile"), std::nullopt);
     QxRegistrySetText(nullptr, 0);
     EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kAddIn, u"HelpFile"), "C:\\Help\\Bus \"DDR\" Guide.chm");
+}
+
+// A key given in two sections is one key whose later values win; names and values of any
+// length; an open key answers from the text it was opened on, even after another replaces it.
+TEST_F(Registry, KeysGivenTwiceLongNamesAndOpenKeys)
+{
+    const std::string longName(100, 'n');
+    std::string longValue;
+    for (int i = 0; i < 60; ++i)
+        longValue += "v\\\"\u00e9\xF0\x9F\x98\x80";
+    std::string expected;
+    for (int i = 0; i < 60; ++i)
+        expected += "v\\\"\u00e9\xF0\x9F\x98\x80";
+    // In the file a backslash and a quote are escaped.
+    std::string escaped;
+    for (char ch : longValue)
+    {
+        if (ch == '\\' || ch == '"')
+            escaped += '\\';
+        escaped += ch;
+    }
+    const std::string text = "Windows Registry Editor Version 5.00\n"
+                             "[HKEY_CURRENT_USER\\Software\\Qx]\n"
+                             "\"A\"=\"first\"\n"
+                             "\"B\"=\"only first\"\n"
+                             "[HKEY_CURRENT_USER\\Software\\Qx\\Sub]\n"
+                             "[HKEY_CURRENT_USER\\software\\qx]\n"
+                             "\"a\"=\"second\"\n"
+                             "\"" +
+                             longName + "\"=\"" + escaped + "\"\n";
+    ASSERT_TRUE(QxRegistrySetText(text.data(), text.size()));
+    const std::u16string upperLong(longName.size(), u'N');
+    struct Case
+    {
+        const WCHAR* name;
+        std::optional<std::string> value;
+    };
+    const Case cases[] = {
+        {u"A", "second"}, {u"b", "only first"}, {upperLong.c_str(), expected}, {u"C", std::nullopt}};
+    for (const Case& c : cases)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Qx", 0, KEY_READ, &key), ERROR_SUCCESS);
+        std::vector<WCHAR> buffer(1024);
+        DWORD size = static_cast<DWORD>(buffer.size() * sizeof(WCHAR));
+        const LONG rc =
+            RegQueryValueExW(key, c.name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer.data()), &size);
+        EXPECT_EQ(rc == ERROR_SUCCESS ? std::optional(U8(std::u16string_view(buffer.data(), size / 2 - 1)))
+                                      : std::nullopt,
+                  c.value)
+            << U8(c.name);
+        EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    }
+    HKEY kept = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Qx", 0, KEY_READ, &kept), ERROR_SUCCESS);
+    const std::string other = "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Other]\n";
+    ASSERT_TRUE(QxRegistrySetText(other.data(), other.size()));
+    EXPECT_EQ(ReadString(HKEY_CURRENT_USER, u"Software\\Qx", u"A"), std::nullopt);
+    WCHAR buffer[16] = {};
+    DWORD size = sizeof buffer;
+    EXPECT_EQ(RegQueryValueExW(kept, u"A", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(U8(buffer), "second");
+    EXPECT_EQ(RegCloseKey(kept), ERROR_SUCCESS);
 }
 
 TEST_F(Registry, BadHandlesAndArguments)

@@ -59,6 +59,25 @@ TEST(Unicode, IllFormedUtf8)
     }
 }
 
+// Long texts: sequences of every length, an ill-formed byte and surrogate pairs fall on every
+// offset of whatever blocks the conversion works in.
+TEST(Unicode, LongTextsConvertWhole)
+{
+    const std::string piece = "a\xC3\xA9\xF0\x9F\x98\x80\xE2\x82\xAC\xFF";
+    const std::u16string units = u"a\u00E9\xD83D\xDE00\u20AC\xFFFD";
+    for (size_t lead : {0, 1, 2, 3})
+    {
+        std::string utf8(lead, 'x');
+        std::u16string utf16(lead, u'x');
+        for (int i = 0; i < 300; ++i)
+        {
+            utf8 += piece;
+            utf16 += units;
+        }
+        EXPECT_EQ(Utf8ToUtf16(utf8), utf16) << "lead " << lead;
+    }
+}
+
 TEST(Unicode, IllFormedUtf16)
 {
     const std::string bad = "\xEF\xBF\xBD";

@@ -2,6 +2,7 @@
 // after every step. Shared by the libFuzzer target and the tests that keep what it found.
 #pragma once
 
+#include "XmlFreshParse.h"
 #include "XmlIndexSnapshot.h"
 
 #include <algorithm>
@@ -28,8 +29,8 @@ XML_CHECKER_UNTRACED inline std::string XmlCheckFrames(const CString& text,
 }
 
 // Checks a document's index after a step: the frames always, and when asked, agreement with a
-// fresh parse. One checker serves every run: its fresh document, buffers and the snapshot of
-// the last text it parsed are reused, and a text it has parsed already is not parsed again.
+// fresh parse. One checker serves every run: its buffers and the snapshot of the last text it
+// parsed are reused, and a text it has parsed already is not parsed again.
 class XmlIndexChecker
 {
 public:
@@ -40,20 +41,19 @@ public:
         if (!problem.empty() || !compare)
             return problem;
         const CString& text = doc.GetText();
-        const CString& parsed = m_fresh.GetText();
-        if (!m_parsedValid || text.GetLength() != parsed.GetLength() ||
-            std::memcmp(text.GetString(), parsed.GetString(),
+        if (!m_parsedValid || text.GetLength() != m_parsedText.GetLength() ||
+            std::memcmp(text.GetString(), m_parsedText.GetString(),
                         sizeof(WCHAR) * static_cast<size_t>(text.GetLength())))
         {
-            m_fresh.SetText(text.GetString());
-            XmlTakeSnapshot(m_fresh, m_parsed);
+            m_parsedText = text;
+            XmlFreshSnapshot(text.GetString(), m_parsed);
             m_parsedValid = true;
         }
         return XmlSnapshotDifference(text, m_patched.records, m_parsed.records);
     }
 
 private:
-    qxXmlDocument m_fresh;
+    CString m_parsedText;
     XmlSnapshotBuffers m_patched;
     XmlSnapshotBuffers m_parsed;
     bool m_parsedValid = false;

@@ -2,6 +2,7 @@
 // index patched by edits can be compared with the index of a fresh parse of the same text.
 #pragma once
 
+#include "XmlRecordWalk.h"
 #include "qxXmlDocument.h"
 
 #include <platform/unicode.h>
@@ -10,84 +11,10 @@
 #include <string>
 #include <vector>
 
-// The checks themselves are not what a fuzz run should explore or pay coverage tracing for.
-#if defined(__clang__)
-#define XML_CHECKER_UNTRACED __attribute__((no_sanitize("coverage")))
-#else
-#define XML_CHECKER_UNTRACED
-#endif
-
-struct XmlRecordView
-{
-    int start, length, startTag, endTag;
-    uint32_t flags;
-    int parent, firstChild, next, prev;
-    bool operator==(const XmlRecordView&) const = default;
-};
-
-// What one snapshot needs besides its result; kept between snapshots so that a fuzz run
-// allocates nothing once its buffers have grown.
-struct XmlSnapshotBuffers
-{
-    std::vector<int> order; // record positions in document order
-    std::vector<const qxXmlElementRecord*> found;
-    std::vector<int> number; // document-order number by position, -1: not reached
-    std::vector<XmlRecordView> records;
-};
-
 XML_CHECKER_UNTRACED inline void XmlTakeSnapshot(const qxXmlDocument& doc, XmlSnapshotBuffers& b)
 {
-    std::vector<int>& order = b.order;
-    order.clear();
-    b.found.clear();
-    b.records.clear();
-    const qxXmlElementRecord* root = doc.GetElementRecord(0);
-    if (!root)
-        return;
-    order.push_back(0);
-    b.found.push_back(root);
-    // Document order; a cycle or a link to a dead record stops the walk and shows as a difference.
-    for (int p = root->firstChild; p && order.size() < 10000000;)
-    {
-        const qxXmlElementRecord* r = doc.GetElementRecord(p);
-        if (!r)
-            break;
-        order.push_back(p);
-        b.found.push_back(r);
-        if (r->firstChild)
-        {
-            p = r->firstChild;
-            continue;
-        }
-        p = 0;
-        for (const qxXmlElementRecord* s = r; s;)
-        {
-            if (s->nextSibling)
-            {
-                p = s->nextSibling;
-                break;
-            }
-            s = s->parent ? doc.GetElementRecord(s->parent) : nullptr;
-        }
-    }
-    // Every position in the order names a record in use, so it lies below the next record number.
-    b.number.assign(static_cast<size_t>(doc.GetNextRecordNumber() > 0 ? doc.GetNextRecordNumber() : 1), -1);
-    for (size_t i = 0; i < order.size(); ++i)
-        b.number[static_cast<size_t>(order[i])] = static_cast<int>(i);
-    auto n = [&](int p)
-    {
-        if (p >= 0 && static_cast<size_t>(p) < b.number.size() && b.number[static_cast<size_t>(p)] >= 0)
-            return b.number[static_cast<size_t>(p)];
-        return static_cast<int>(-1000 - static_cast<int64_t>(p));
-    };
-    for (size_t i = 0; i < order.size(); ++i)
-    {
-        const int p = order[i];
-        const qxXmlElementRecord& r = *b.found[i];
-        b.records.push_back({r.start, r.length, r.StartTagLength(), r.EndTagLength(), r.flags,
-                             p ? n(r.parent) : 0, r.firstChild ? n(r.firstChild) : 0,
-                             r.nextSibling ? n(r.nextSibling) : 0, r.prevSibling ? n(r.prevSibling) : 0});
-    }
+    XmlWalkRecords(doc.GetRecordBlocks(), doc.GetRecordCapacity(), doc.GetNextRecordNumber(), XML_REC_FREE,
+                   b);
 }
 
 inline std::vector<XmlRecordView> XmlIndexSnapshot(const qxXmlDocument& doc)

@@ -100,6 +100,9 @@ const ParseCase PARSE_CASES[] = {
     {u"<a><", false, u"tag at offset 3 unterminated", {}},
     {u"<a><b x='1></a>", false, u"Element tag at offset 3 unterminated", {}},
     {u"<a>text &amp; <?pi?><!--c--><![CDATA[]]></a>", true, u"", {}},
+    // Only the first fault of a parse is told, whichever part of the parse finds it.
+    {u"<a></b><!Q></a>", false, u"No start tag for end tag 'b' at offset 3", {}},
+    {u"<a><!Q><!-x></b><c", false, u"Incorrect ! tag at offset 3", {}},
 };
 
 TEST(XmlParse, DocumentsGiveTheirMessagesAndRecords)

@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -27,17 +29,38 @@ struct Value
     std::vector<BYTE> data;
 };
 
+// Upper-cased name to value; "" is the default value. Looked up by views, so that a query
+// builds no string.
+using Values = std::map<std::u16string, Value, std::less<>>;
+
 struct Key
 {
-    std::u16string path;                    // upper-cased full path, e.g. HKEY_CLASSES_ROOT\CLSID\{...}
-    std::map<std::u16string, Value> values; // upper-cased name; "" is the default value
+    std::u16string path; // upper-cased full path, e.g. HKEY_CLASSES_ROOT\CLSID\{...}
+    // Shared with the keys opened on it: an open key keeps its values even after the text that
+    // gave them is replaced.
+    std::shared_ptr<Values> values;
 };
 
-std::u16string Upper(std::u16string s)
+// Through a block on the stack: a string's per-unit append and fill cost more than the
+// upper-casing.
+void AppendUpper(std::u16string& out, std::u16string_view s)
 {
-    for (auto& c : s)
-        c = towupper(c);
-    return s;
+    char16_t block[128];
+    while (!s.empty())
+    {
+        const size_t n = std::min(s.size(), std::size(block));
+        for (size_t i = 0; i < n; ++i)
+            block[i] = towupper(s[i]);
+        out.append(block, n);
+        s.remove_prefix(n);
+    }
+}
+
+std::u16string Upper(std::u16string_view s)
+{
+    std::u16string out;
+    AppendUpper(out, s);
+    return out;
 }
 
 const char16_t* RootName(HKEY root)
@@ -75,10 +98,17 @@ std::u16string DecodeText(std::string_view raw)
         static_cast<unsigned char>(raw[1]) == 0xFE)
     {
         std::u16string text;
-        text.reserve(raw.size() / 2);
-        for (size_t i = 2; i + 1 < raw.size(); i += 2)
-            text += static_cast<char16_t>(static_cast<unsigned char>(raw[i]) |
-                                          (static_cast<unsigned char>(raw[i + 1]) << 8));
+        const size_t units = (raw.size() - 2) / 2;
+        text.reserve(units);
+        const auto* p = reinterpret_cast<const unsigned char*>(raw.data()) + 2;
+        char16_t block[256];
+        for (size_t k = 0; k < units;)
+        {
+            const size_t n = std::min(units - k, std::size(block));
+            for (size_t j = 0; j < n; ++j, ++k)
+                block[j] = static_cast<char16_t>(p[2 * k] | (p[2 * k + 1] << 8));
+            text.append(block, n);
+        }
         return text;
     }
     if (raw.size() >= 3 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0)
@@ -87,16 +117,24 @@ std::u16string DecodeText(std::string_view raw)
 }
 
 // Reads a quoted string starting at text[pos] == '"'; pos ends after the closing quote.
-bool ReadQuoted(const std::u16string& text, size_t& pos, std::u16string& out)
+bool ReadQuoted(std::u16string_view text, size_t& pos, std::u16string& out)
 {
     ++pos;
     out.clear();
     while (pos < text.size())
     {
+        // Characters up to the next quote or backslash go in at once.
+        size_t plain = pos;
+        while (plain < text.size() && text[plain] != u'"' && text[plain] != u'\\')
+            ++plain;
+        out.append(text.data() + pos, plain - pos);
+        pos = plain;
+        if (pos == text.size())
+            break;
         char16_t c = text[pos++];
         if (c == u'"')
             return true;
-        if (c == u'\\' && pos < text.size() && (text[pos] == u'\\' || text[pos] == u'"'))
+        if (pos < text.size() && (text[pos] == u'\\' || text[pos] == u'"'))
             c = text[pos++];
         out += c;
     }
@@ -106,18 +144,19 @@ bool ReadQuoted(const std::u16string& text, size_t& pos, std::u16string& out)
 // The keys of a whole export; on an error, errorLine is the line it is on (from 1).
 bool Parse(std::string_view bytes, std::vector<Key>& keys, std::string& error, int& errorLine)
 {
-    const std::u16string text = DecodeText(bytes);
+    const std::u16string decoded = DecodeText(bytes);
+    const std::u16string_view text = decoded;
     errorLine = 0;
-    std::vector<std::u16string> lines;
+    std::vector<std::u16string_view> lines;
     for (size_t start = 0; start < text.size();)
     {
         const size_t end = std::min(text.find(u'\n', start), text.size());
-        std::u16string line = text.substr(start, end - start);
+        std::u16string_view line = text.substr(start, end - start);
         if (!line.empty() && line.back() == u'\r')
-            line.pop_back();
+            line.remove_suffix(1);
         // A last line without its line end counts only when it holds something.
         if (end < text.size() || !line.empty())
-            lines.push_back(std::move(line));
+            lines.push_back(line);
         start = end + 1;
     }
     size_t first = 0;
@@ -131,9 +170,10 @@ bool Parse(std::string_view bytes, std::vector<Key>& keys, std::string& error, i
         return false;
     }
     Key* current = nullptr;
+    std::u16string name, s; // kept from line to line
     for (size_t i = first + 1; i < lines.size(); ++i)
     {
-        const std::u16string& line = lines[i];
+        const std::u16string_view line = lines[i];
         errorLine = static_cast<int>(i + 1);
         if (line.empty() || line[0] == u';')
             continue;
@@ -149,7 +189,7 @@ bool Parse(std::string_view bytes, std::vector<Key>& keys, std::string& error, i
                 current = nullptr; // a deletion: nothing to read
                 continue;
             }
-            keys.push_back({Upper(line.substr(1, line.size() - 2)), {}});
+            keys.push_back({Upper(line.substr(1, line.size() - 2)), std::make_shared<Values>()});
             current = &keys.back();
             continue;
         }
@@ -159,7 +199,7 @@ bool Parse(std::string_view bytes, std::vector<Key>& keys, std::string& error, i
             return false;
         }
         size_t pos = 0;
-        std::u16string name;
+        name.clear();
         if (line[0] == u'@')
         {
             pos = 1;
@@ -186,7 +226,6 @@ bool Parse(std::string_view bytes, std::vector<Key>& keys, std::string& error, i
         Value value;
         if (pos < line.size() && line[pos] == u'"')
         {
-            std::u16string s;
             if (!ReadQuoted(line, pos, s) || pos != line.size())
             {
                 error = "malformed string value";
@@ -232,7 +271,7 @@ bool Parse(std::string_view bytes, std::vector<Key>& keys, std::string& error, i
                 ++i;
             continue;
         }
-        current->values[Upper(name)] = std::move(value);
+        (*current->values)[Upper(name)] = std::move(value);
     }
     return true;
 }
@@ -240,7 +279,8 @@ bool Parse(std::string_view bytes, std::vector<Key>& keys, std::string& error, i
 struct OpenKey
 {
     std::u16string path;
-    std::map<std::u16string, Value> values;
+    // Every key of the path in the order the text gives them: a later one's value wins.
+    std::vector<std::shared_ptr<const Values>> values;
 };
 
 // A registry given as text: parsed once, and read in place of the file while it is set.
@@ -290,16 +330,22 @@ LONG RegOpenKeyExW(HKEY key, const WCHAR* subKey, DWORD, REGSAM, HKEY* result)
 {
     if (!result)
         return ERROR_INVALID_PARAMETER;
-    std::u16string base;
+    std::u16string_view base;
     if (IsRoot(key))
         base = RootName(key);
     else if (key)
         base = reinterpret_cast<OpenKey*>(key)->path;
     else
         return ERROR_INVALID_HANDLE;
-    std::u16string path = Upper(base);
-    if (subKey && *subKey)
-        path += u"\\" + Upper(subKey);
+    std::u16string path;
+    const std::u16string_view sub = subKey ? std::u16string_view(subKey) : std::u16string_view();
+    path.reserve(base.size() + 1 + sub.size());
+    AppendUpper(path, base);
+    if (!sub.empty())
+    {
+        path += u'\\';
+        AppendUpper(path, sub);
+    }
 
     std::vector<Key> fileKeys;
     if (!g_text.set && !ReadRegistryFile(fileKeys))
@@ -312,8 +358,7 @@ LONG RegOpenKeyExW(HKEY key, const WCHAR* subKey, DWORD, REGSAM, HKEY* result)
         if (k.path == path)
         {
             found = true;
-            for (const auto& [name, value] : k.values)
-                open->values[name] = value;
+            open->values.push_back(k.values);
         }
         else if (k.path.size() > path.size() && k.path.compare(0, path.size(), path) == 0 &&
                  k.path[path.size()] == u'\\')
@@ -335,10 +380,29 @@ LONG RegQueryValueExW(HKEY key, const WCHAR* valueName, DWORD*, DWORD* type, BYT
     if (!key || IsRoot(key))
         return ERROR_INVALID_HANDLE;
     const auto* open = reinterpret_cast<const OpenKey*>(key);
-    auto it = open->values.find(Upper(valueName ? valueName : u""));
-    if (it == open->values.end())
+    // Names the callers ask for are short: upper-cased on the stack.
+    const std::u16string_view asked = valueName ? std::u16string_view(valueName) : std::u16string_view();
+    char16_t shortName[64];
+    std::u16string longName;
+    std::u16string_view name;
+    if (asked.size() <= std::size(shortName))
+    {
+        for (size_t i = 0; i < asked.size(); ++i)
+            shortName[i] = towupper(asked[i]);
+        name = std::u16string_view(shortName, asked.size());
+    }
+    else
+        name = longName = Upper(asked);
+    const Value* found = nullptr;
+    for (auto values = open->values.rbegin(); values != open->values.rend() && !found; ++values)
+    {
+        auto it = (*values)->find(name);
+        if (it != (*values)->end())
+            found = &it->second;
+    }
+    if (!found)
         return ERROR_FILE_NOT_FOUND;
-    const Value& v = it->second;
+    const Value& v = *found;
     if (type)
         *type = v.type;
     DWORD needed = static_cast<DWORD>(v.data.size());

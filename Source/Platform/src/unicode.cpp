@@ -1,13 +1,27 @@
 #include "platform/unicode.h"
 
+#include <iterator>
+
 std::u16string Utf8ToUtf16(std::string_view text)
 {
+    // No byte gives more than one unit (a four-byte sequence gives two). The units go to a
+    // block on the stack and from there to the string a block at a time: the string's own
+    // per-unit append and fill are slower than the decoding itself.
     std::u16string out;
     out.reserve(text.size());
+    char16_t block[256];
+    char16_t* o = block;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t size = text.size();
     size_t i = 0;
-    while (i < text.size())
+    while (i < size)
     {
-        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (o > block + std::size(block) - 2)
+        {
+            out.append(block, static_cast<size_t>(o - block));
+            o = block;
+        }
+        unsigned char c = p[i];
         uint32_t cp;
         size_t extra;
         // The range of the second byte excludes overlong forms, surrogates and values beyond U+10FFFF.
@@ -15,8 +29,9 @@ std::u16string Utf8ToUtf16(std::string_view text)
         unsigned char high = 0xBF;
         if (c < 0x80)
         {
-            cp = c;
-            extra = 0;
+            *o++ = c;
+            ++i;
+            continue;
         }
         else if (c >= 0xC2 && c <= 0xDF)
         {
@@ -39,14 +54,14 @@ std::u16string Utf8ToUtf16(std::string_view text)
         }
         else
         {
-            out += u'\xFFFD';
+            *o++ = u'\xFFFD';
             ++i;
             continue;
         }
         size_t k = 1;
-        for (; k <= extra && i + k < text.size(); ++k)
+        for (; k <= extra && i + k < size; ++k)
         {
-            unsigned char b = static_cast<unsigned char>(text[i + k]);
+            unsigned char b = p[i + k];
             if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF))
                 break;
             cp = (cp << 6) | (b & 0x3F);
@@ -54,7 +69,7 @@ std::u16string Utf8ToUtf16(std::string_view text)
         if (k <= extra)
         {
             // A sequence cut short is one bad character; the byte that cut it starts the next.
-            out += u'\xFFFD';
+            *o++ = u'\xFFFD';
             i += k;
             continue;
         }
@@ -62,14 +77,15 @@ std::u16string Utf8ToUtf16(std::string_view text)
         if (cp >= 0x10000)
         {
             cp -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (cp >> 10));
-            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+            *o++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+            *o++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
         }
         else
         {
-            out += static_cast<char16_t>(cp);
+            *o++ = static_cast<char16_t>(cp);
         }
     }
+    out.append(block, static_cast<size_t>(o - block));
     return out;
 }
 
@@ -80,7 +96,8 @@ std::string Utf16ToUtf8(std::u16string_view text)
     for (size_t i = 0; i < text.size(); ++i)
     {
         uint32_t cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF)
         {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace
 {
@@ -38,10 +39,9 @@ qxAnalysisElfFile::~qxAnalysisElfFile() = default;
 
 bool qxAnalysisElfFile::CheckFormat()
 {
-    if (!m_file || std::fseek(m_file, 0, SEEK_SET) != 0)
-        return false;
+    m_windowStream = nullptr; // a new file, perhaps behind a reused stream
     uint8_t header[HeaderSize];
-    if (std::fread(header, 1, HeaderSize, m_file) != HeaderSize)
+    if (!m_file || ReadAt(m_file, 0, HeaderSize, header) != 0)
         return false;
     return header[0] == 0x7F && header[1] == 'E' && header[2] == 'L' && header[3] == 'F';
 }
@@ -112,13 +112,57 @@ LONG qxAnalysisElfFile::Read(DWORD address, int count, const uint8_t*& bytes)
     return n;
 }
 
+int qxAnalysisElfFile::ReadAt(FILE* stream, uint64_t offset, size_t size, uint8_t* destination)
+{
+    const int fd = stream == m_file ? fileno(stream) : -1;
+    if (fd < 0 || size > WindowSize)
+    {
+        // A stream handed in from outside may hold bytes of its own: read through it.
+        if (fseeko(stream, static_cast<off_t>(offset), SEEK_SET) != 0)
+            return 1;
+        return std::fread(destination, 1, size, stream) == size ? 0 : 2;
+    }
+    auto holds = [&]
+    {
+        return m_windowStream == stream && offset >= m_windowStart &&
+               offset + size <= m_windowStart + m_windowLength;
+    };
+    if (!holds())
+    {
+        // Blocks as stdio reads them; a request across a block edge starts its own window.
+        uint64_t start = offset & ~uint64_t(WindowSize - 1);
+        if (offset + size > start + WindowSize)
+            start = offset;
+        m_windowStream = nullptr;
+        if (start > uint64_t(INT64_MAX))
+            return 2;
+        size_t got = 0;
+        // A short read of a regular file is its end: no second call to be told so.
+        while (got < WindowSize)
+        {
+            const size_t want = WindowSize - got;
+            const ssize_t n = pread(fd, m_window + got, want, static_cast<off_t>(start + got));
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+            if (static_cast<size_t>(n) < want)
+                break;
+        }
+        m_windowStream = stream;
+        m_windowStart = start;
+        m_windowLength = got;
+        if (!holds())
+            return 2;
+    }
+    std::memcpy(destination, m_window + (offset - m_windowStart), size);
+    return 0;
+}
+
 LONG qxAnalysisElfFile::ReadFromFile(FILE* stream, DWORD address, int count, uint8_t* destination)
 {
     ++m_fileReads;
-    if (!stream || count < 0 || std::fseek(stream, 0, SEEK_SET) != 0)
-        return 0;
     uint8_t header[HeaderSize];
-    if (std::fread(header, 1, HeaderSize, stream) != HeaderSize)
+    if (!stream || count < 0 || ReadAt(stream, 0, HeaderSize, header) != 0)
         return 0;
     // Only the 32-bit layouts are known here; a 64-bit file's offsets would be read as garbage.
     if (header[4] == ClassElf64 || (header[5] != DataLittle && header[5] != DataBig))
@@ -126,9 +170,6 @@ LONG qxAnalysisElfFile::ReadFromFile(FILE* stream, DWORD address, int count, uin
     const bool big = header[5] == DataBig;
     const DWORD sectionHeaders = Get32(header + 32, big);
     const int sectionCount = Get16(header + 48, big);
-
-    if (std::fseek(stream, static_cast<long>(sectionHeaders), SEEK_SET) != 0)
-        return -15;
 
     // Every header is read, even after the one that matches, so that a table cut short is
     // reported the same wherever the section lies in it.
@@ -139,8 +180,10 @@ LONG qxAnalysisElfFile::ReadFromFile(FILE* stream, DWORD address, int count, uin
     {
         const int batch = std::min(SectionHeadersPerRead, sectionCount - first);
         const size_t bytes = static_cast<size_t>(batch) * SectionHeaderSize;
-        if (std::fread(table, 1, bytes, stream) != bytes)
-            return -16;
+        const int r =
+            ReadAt(stream, uint64_t(sectionHeaders) + uint64_t(first) * SectionHeaderSize, bytes, table);
+        if (r != 0)
+            return r == 1 ? -15 : -16;
         for (int i = 0; i < batch && !found; ++i)
         {
             const uint8_t* sh = table + i * SectionHeaderSize;
@@ -173,10 +216,8 @@ LONG qxAnalysisElfFile::ReadFromFile(FILE* stream, DWORD address, int count, uin
         return n;
     }
     const uint64_t position = uint64_t(sectionOffset) + (address - sectionAddress);
-    if (fseeko(stream, static_cast<off_t>(position), SEEK_SET) != 0)
-        return -18;
-    if (std::fread(destination, 1, static_cast<size_t>(n), stream) != static_cast<size_t>(n))
-        return -20;
+    if (const int r = ReadAt(stream, position, static_cast<size_t>(n), destination); r != 0)
+        return r == 1 ? -18 : -20;
     return n;
 }
 

@@ -39,10 +39,21 @@ public:
     unsigned long GetFileReadCount() const { return m_fileReads; }
 
 private:
+    static constexpr int WindowSize = 4096;
+
     static bool Holds(const qxAnalysisElfCacheBlock& block, DWORD address);
+    // Exactly size bytes at the offset: 0, or 1 when the stream cannot seek there and 2 when the
+    // file ends first.
+    int ReadAt(FILE* stream, uint64_t offset, size_t size, uint8_t* destination);
 
     qxAnalysisElfCacheBlock* m_cacheList = nullptr;
     qxAnalysisElfCacheBlock m_blocks[CacheBlocks] = {};
     uint8_t m_cacheBuffer[CacheBlocks * CacheBlockSize] = {};
     unsigned long m_fileReads = 0;
+    // The open file's bytes last read, as a stdio buffer would hold them, but without the seek
+    // that every fseek makes even inside its buffer: a miss costs one read of the file at most.
+    FILE* m_windowStream = nullptr;
+    uint64_t m_windowStart = 0;
+    size_t m_windowLength = 0;
+    uint8_t m_window[WindowSize] = {};
 };

@@ -215,6 +215,7 @@ bool qxXmlDocument::ReadsAsEmptyElement(int p) const
 int qxXmlDocument::ScanNodeAt(int offset, qxXmlNodeInfo& node) const
 {
     qxXmlTokenizer cursor(m_text, offset, m_documentFlags);
+    cursor.SetErrorMessages(false);
     return cursor.ParseNode(node);
 }
 

@@ -10,6 +10,7 @@ bool qxXmlDocument::GetElementText(int position, CString& text) const
     const qxXmlElementRecord& r = Rec(position);
     qxXmlTokenizer cursor(m_text, r.start + r.StartTagLength(), m_documentFlags);
     cursor.SetLimit(r.start + r.length - r.EndTagLength());
+    cursor.SetErrorMessages(false);
     qxXmlNodeInfo node;
     for (;;)
     {

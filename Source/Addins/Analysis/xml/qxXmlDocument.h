@@ -159,6 +159,9 @@ public:
     void SkipTagName();
     // After FindAttribute: whether the value had quotes, and where the attribute's name lies.
     bool TokenQuoted() const { return (m_flags & 0x8000) != 0; }
+    // Whether an error node's name says what is wrong. Only a parse keeps such a message, and
+    // only its first, so the other readers of nodes leave them unwritten.
+    void SetErrorMessages(bool on) { m_errorMessages = on; }
     bool ValueMissing() const { return m_valueMissing; }
     int AttributeNameStart() const { return m_nameStart; }
     int AttributeNameEnd() const { return m_nameEnd; }
@@ -190,6 +193,7 @@ private:
     int m_nameEnd = -1;
     bool m_valueMissing = false;
     bool m_nameSkipped = false;
+    bool m_errorMessages = true;
 };
 
 CString XmlEscapeText(const WCHAR* text, unsigned flags);
@@ -256,6 +260,9 @@ public:
     int GetCurrentNodeType() const { return m_nodeType; }
     int GetNextRecordNumber() const { return m_nextRecord; }
     int GetRecordCapacity() const { return m_index.capacity; }
+    // The record blocks themselves, for a check that walks the index apart from the document:
+    // record p is entry p & 0xFFFF of block p >> 16.
+    const qxXmlElementRecord* const* GetRecordBlocks() const { return m_index.segments; }
     // Null for a position that names no record in use.
     const qxXmlElementRecord* GetElementRecord(int position) const
     {

@@ -195,6 +195,7 @@ bool qxXmlDocument::FindNode()
                                     : p.start + p.length - p.EndTagLength();
     qxXmlTokenizer cursor(m_text, from, m_documentFlags);
     cursor.SetLimit(end);
+    cursor.SetErrorMessages(false);
     qxXmlNodeInfo node;
     for (;;)
     {

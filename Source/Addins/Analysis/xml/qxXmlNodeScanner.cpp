@@ -124,7 +124,8 @@ int qxXmlTokenizer::ScanText(qxXmlNodeInfo& node)
 void qxXmlTokenizer::SetError(qxXmlNodeInfo& node, const WCHAR* format)
 {
     node.type = XML_NODE_ERROR;
-    node.name.Format(format, node.start);
+    if (m_errorMessages)
+        node.name.Format(format, node.start);
 }
 
 void qxXmlTokenizer::ReadOpener(qxXmlNodeInfo& node, NodeScan& scan)
@@ -355,6 +356,7 @@ int qxXmlTokenizer::EndNode(qxXmlNodeInfo& node, int type, int end)
 // The end of the text inside a node: an error that says what was left open.
 int qxXmlTokenizer::Unterminated(qxXmlNodeInfo& node, const NodeScan& scan)
 {
-    node.name.Format(u"%s at offset %d unterminated", UNTERMINATED_WORDS[scan.kind], node.start);
+    if (m_errorMessages)
+        node.name.Format(u"%s at offset %d unterminated", UNTERMINATED_WORDS[scan.kind], node.start);
     return EndNode(node, XML_NODE_ERROR, m_length);
 }

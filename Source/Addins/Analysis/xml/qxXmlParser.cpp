@@ -62,6 +62,7 @@ int qxXmlDocument::ParseElements(int parent, qxXmlTokenizer& cursor)
     for (;;)
     {
         qxXmlNodeInfo& node = parse.stack.Top();
+        cursor.SetErrorMessages(m_resultText.IsEmpty());
         const int type = cursor.ParseNode(node);
         if (type == XML_NODE_END_OF_TEXT)
             break;

@@ -69,6 +69,8 @@ private:
     void Sample();
     bool Fail(const std::string& what);
     bool FailAt(size_t line, const std::string& what);
+    // The short-code table this thread's last reader gave back, or none.
+    static std::unique_ptr<int[]>& SpareShortIds();
 
     std::string m_file;
     VcdOptions m_options;
@@ -76,10 +78,13 @@ private:
     size_t m_line = 0;
     Mode m_mode;
     std::string m_section;            // the $keyword being read, in the header
-    std::vector<std::string> m_words; // its words up to $end
+    std::vector<std::string> m_words; // its words up to $end: the first m_wordCount
+    size_t m_wordCount = 0;
+    size_t m_wordsRead = 0; // how many of them are kept
     std::vector<std::string> m_scopes;
     std::vector<Slot> m_slots;                          // one per identifier code
     std::unique_ptr<int[]> m_shortIds;                  // slots of one- and two-character codes, or -1
+    std::vector<int> m_shortSet;                        // the entries of it this reader set
     std::vector<std::pair<std::string, int>> m_longIds; // sorted
     std::vector<Var> m_vars;
     std::vector<Var> m_sampled; // the vars that have a column of their own
