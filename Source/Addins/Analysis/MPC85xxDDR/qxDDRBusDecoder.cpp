@@ -306,8 +306,6 @@ void qxDDRBusDecoderImpl::Decode(qxDDRBusSample& sample)
     // A state whose labels cannot be read is left as it is, but for its idle mark.
     if (reader.ReadSample(sample, 0))
     {
-        const DWORD softwareAddress = labels.GetSoftwareAddressLabel();
-        qxClearSoftwareAddress(addIn, softwareAddress);
         state.previousTagRead = ReadTag(-1, state.previousTag);
         StepCommand(state);
         if (!state.Previous(DDR_TAG_TAGGED))
@@ -331,8 +329,13 @@ void qxDDRBusDecoderImpl::Decode(qxDDRBusSample& sample)
             labels.SetIdle(0);
         }
         Describe(state);
+        // Nothing reads the state's own Software Address while it is decoded: it is cleared or
+        // written once, at the end.
+        const DWORD softwareAddress = labels.GetSoftwareAddressLabel();
         if (state.cycle.addressKnown)
             qxWriteSoftwareAddress(addIn, softwareAddress, state.cycle.SoftwareAddress());
+        else
+            qxClearSoftwareAddress(addIn, softwareAddress);
         labels.SetTagged(0);
     }
     Finish(state);
@@ -561,8 +564,8 @@ void qxDDRBusDecoderImpl::MarkBeat(qxDDRStateContext& state)
     }
     else
     {
-        labels.SetRead(0);
-        labels.SetReadHigh(0);
+        // Both words of the beat, in one write.
+        labels.SetCycleTypeBits(0, qxCycleTypeValue(CYCLE_READ, CYCLE_READ + CYCLE_SECOND_WORD));
     }
     if (state.firstBeat + state.burstBeats - 1 != 0)
         return;
@@ -678,9 +681,8 @@ bool qxDDRBusDecoderImpl::ClassifyAccess(uint32_t stat, uint32_t address)
 {
     auto instruction = [&]
     {
-        // Both words of the 64-bit beat.
-        labels.SetInstruction(0);
-        labels.SetInstructionHigh(0);
+        // Both words of the 64-bit beat, in one write.
+        labels.SetCycleTypeBits(0, qxCycleTypeValue(CYCLE_INSTRUCTION, CYCLE_INSTRUCTION + CYCLE_SECOND_WORD));
     };
     if (settings.GetMSRCIDSignal())
     {
