@@ -214,7 +214,6 @@ public:
     using qxBusDecoderBody::qxBusDecoderBody;
 
     void Decode(qxDDRBusSample& sample);
-    bool IsCommand(uint32_t stat) const { return IsChipSelected(stat) && IsDDRCommandEnabled(stat); }
     bool IsChipSelected(uint32_t stat) const
     {
         return (EnabledChipSelects() & AssertedChipSelects(stat)) != 0;
@@ -223,7 +222,10 @@ public:
     {
         return qxSelectedChipSelect(EnabledChipSelects(), AssertedChipSelects(stat));
     }
-    bool ClassifyAccess(uint32_t stat, uint32_t address);
+    bool ClassifyAccess(uint32_t stat, uint32_t address)
+    {
+        return ClassifyAccess(stat, address, EnabledChipSelects());
+    }
 
     // The first beat of the burst under way, the start of the interleaved order; kept from state
     // to state, as a later beat may find no command state to work it out from.
@@ -231,6 +233,15 @@ public:
 
 private:
     uint32_t EnabledChipSelects() const { return qxEnabledChipSelects(settings, DDR_CHIP_SELECTS); }
+    // The settings stay as they are while a state is decoded: its decode takes their chip
+    // selects once, and its steps ask these.
+    uint32_t enabled = 0;
+    bool IsCommand(uint32_t stat) const
+    {
+        return (enabled & AssertedChipSelects(stat)) != 0 && IsDDRCommandEnabled(stat);
+    }
+    uint32_t ChipSelectOf(uint32_t stat) const { return qxSelectedChipSelect(enabled, AssertedChipSelects(stat)); }
+    bool ClassifyAccess(uint32_t stat, uint32_t address, uint32_t enabledChipSelects);
     static uint32_t AssertedChipSelects(uint32_t stat)
     {
         return ~GetBitField(stat, qxDDRStat::CHIP_SELECT_HIGH, qxDDRStat::CHIP_SELECT_LOW) & 0xF;
@@ -303,6 +314,7 @@ private:
 void qxDDRBusDecoderImpl::Decode(qxDDRBusSample& sample)
 {
     qxDDRStateContext state(sample, settings);
+    enabled = EnabledChipSelects();
     // A state whose labels cannot be read is left as it is, but for its idle mark.
     if (reader.ReadSample(sample, 0))
     {
@@ -369,7 +381,7 @@ void qxDDRBusDecoderImpl::StepCommand(qxDDRStateContext& state)
     case DDR_ACTIVATE:
         state.activateInState = true;
         CopyPreviousTag(state);
-        WriteRowTag(state.sample[qxDDRBusSample::ADDR], GetDDRBank(stat), GetChipSelect(stat));
+        WriteRowTag(state.sample[qxDDRBusSample::ADDR], GetDDRBank(stat), ChipSelectOf(stat));
         break;
     default:
         CopyPreviousTag(state);
@@ -449,8 +461,6 @@ void qxDDRBusDecoderImpl::RetagState(const qxDDRStateContext& state, int32_t off
 void qxDDRBusDecoderImpl::CheckBurstTerminate(const qxDDRStateContext& state)
 {
     const int32_t distance = BurstDistance(state);
-    // The settings stay as they are while a state is decoded: their chip selects are taken once.
-    const uint32_t enabled = EnabledChipSelects();
     const auto statPlace = reader.PlaceOf(qxDDRBusSample::STAT);
     int32_t limit = -(state.burstBeats + distance);
     for (int32_t offset = 0; offset > limit; --offset)
@@ -511,7 +521,7 @@ bool qxDDRBusDecoderImpl::FirstBeatAddress(qxDDRStateContext& state, int32_t com
         !reader.ReadWord(stat, qxDDRBusSample::STAT, commandOffset))
         return false;
     const uint32_t bank = GetDDRBank(stat);
-    const uint32_t cs = GetChipSelect(stat);
+    const uint32_t cs = ChipSelectOf(stat);
     const int32_t row = SearchActivate(state, bank, cs, -state.burstDistance);
     if (row < 0)
     {
@@ -582,7 +592,7 @@ void qxDDRBusDecoderImpl::Classify(qxDDRStateContext& state)
     // STAT alone decides; the burst check has usually read it already.
     uint32_t stat = 0;
     if (reader.ReadWord(stat, qxDDRBusSample::STAT, state.CommandOffset()))
-        ClassifyAccess(stat, state.cycle.address);
+        ClassifyAccess(stat, state.cycle.address, enabled);
 }
 
 // The text's kind, by the state's marks; an instruction read gets no bus text.
@@ -667,7 +677,7 @@ int32_t qxDDRBusDecoderImpl::SearchActivate(const qxDDRStateContext& state, uint
                          return qxSearchStep::Next;
                      const uint32_t stat = earlier[qxDDRBusSample::STAT];
                      if (!IsCommand(stat) || GetDDRCommand(stat) != DDR_ACTIVATE ||
-                         RowTagKey(GetChipSelect(stat), GetDDRBank(stat)) != key)
+                         RowTagKey(ChipSelectOf(stat), GetDDRBank(stat)) != key)
                          return qxSearchStep::Next;
                      row = static_cast<int32_t>(earlier[qxDDRBusSample::ADDR] & kRowMask);
                      if (!state.activateInState)
@@ -677,7 +687,7 @@ int32_t qxDDRBusDecoderImpl::SearchActivate(const qxDDRStateContext& state, uint
     return row;
 }
 
-bool qxDDRBusDecoderImpl::ClassifyAccess(uint32_t stat, uint32_t address)
+bool qxDDRBusDecoderImpl::ClassifyAccess(uint32_t stat, uint32_t address, uint32_t enabledChipSelects)
 {
     auto instruction = [&]
     {
@@ -693,7 +703,7 @@ bool qxDDRBusDecoderImpl::ClassifyAccess(uint32_t stat, uint32_t address)
         return true;
     }
     // The first region of the chip select that holds the address decides; none: no mark.
-    const int cs = static_cast<int>(GetChipSelect(stat));
+    const int cs = static_cast<int>(qxSelectedChipSelect(enabledChipSelects, AssertedChipSelects(stat)));
     for (int region = 0; region < DDR_REGIONS; ++region)
     {
         if (settings.GetRegionStart(cs, region) <= address && address <= settings.GetRegionEnd(cs, region))
