@@ -201,6 +201,10 @@ struct qxDDRStateContext
     bool activateInState = false; // the row this state's own ACTIVATE opened stays its row tag
     int32_t burstDistance = 0;    // from the command to the first beat of the burst under way
     int32_t firstBeat = 1;        // offset of the burst's first beat; positive: no data due here
+    // Cycle Type marks of state 0 that nothing tests before the access is classified: they go to
+    // the host with its mark, in one write.
+    uint32_t pendingMarks = 0;
+    bool idleWritten = false; // the classification's write took the idle mark
     qxDDRBusCycle cycle;
 
     bool Previous(int8_t bit) const { return previousTagRead && ((previousTag >> bit) & 1) != 0; }
@@ -224,7 +228,9 @@ public:
     }
     bool ClassifyAccess(uint32_t stat, uint32_t address)
     {
-        return ClassifyAccess(stat, address, EnabledChipSelects());
+        if (const uint32_t marks = AccessMarks(stat, address, EnabledChipSelects()))
+            labels.SetCycleTypeBits(0, marks);
+        return true;
     }
 
     // The first beat of the burst under way, the start of the interleaved order; kept from state
@@ -240,8 +246,12 @@ private:
     {
         return (enabled & AssertedChipSelects(stat)) != 0 && IsDDRCommandEnabled(stat);
     }
-    uint32_t ChipSelectOf(uint32_t stat) const { return qxSelectedChipSelect(enabled, AssertedChipSelects(stat)); }
-    bool ClassifyAccess(uint32_t stat, uint32_t address, uint32_t enabledChipSelects);
+    uint32_t ChipSelectOf(uint32_t stat) const
+    {
+        return qxSelectedChipSelect(enabled, AssertedChipSelects(stat));
+    }
+    // The data or instruction marks of an access (none when no region holds its address).
+    uint32_t AccessMarks(uint32_t stat, uint32_t address, uint32_t enabledChipSelects) const;
     static uint32_t AssertedChipSelects(uint32_t stat)
     {
         return ~GetBitField(stat, qxDDRStat::CHIP_SELECT_HIGH, qxDDRStat::CHIP_SELECT_LOW) & 0xF;
@@ -315,6 +325,7 @@ void qxDDRBusDecoderImpl::Decode(qxDDRBusSample& sample)
 {
     qxDDRStateContext state(sample, settings);
     enabled = EnabledChipSelects();
+    bool idleMarked = false;
     // A state whose labels cannot be read is left as it is, but for its idle mark.
     if (reader.ReadSample(sample, 0))
     {
@@ -323,7 +334,7 @@ void qxDDRBusDecoderImpl::Decode(qxDDRBusSample& sample)
         if (!state.Previous(DDR_TAG_TAGGED))
             Retag(state);
         else if (!labels.IsBurst(0))
-            labels.SetIdle(0);
+            idleMarked = labels.SetIdle(0);
         if (labels.IsBurst(0))
             CheckBurstTerminate(state);
         if (labels.IsBurst(0))
@@ -336,8 +347,9 @@ void qxDDRBusDecoderImpl::Decode(qxDDRBusSample& sample)
             }
             Classify(state);
         }
-        else
+        else if (!idleMarked)
         {
+            // Not marked above, or the host refused it there.
             labels.SetIdle(0);
         }
         Describe(state);
@@ -568,15 +580,10 @@ void qxDDRBusDecoderImpl::BeatAddress(qxDDRStateContext& state)
 void qxDDRBusDecoderImpl::MarkBeat(qxDDRStateContext& state)
 {
     state.cycle.addressKnown = !state.cycle.searchLimitReached;
-    if (labels.IsWriteBurst(0))
-    {
-        labels.SetWrite(0);
-    }
-    else
-    {
-        // Both words of the beat, in one write.
-        labels.SetCycleTypeBits(0, qxCycleTypeValue(CYCLE_READ, CYCLE_READ + CYCLE_SECOND_WORD));
-    }
+    // A read marks both words of the beat.
+    state.pendingMarks |= labels.IsWriteBurst(0)
+                              ? qxCycleTypeValue(CYCLE_WRITE)
+                              : qxCycleTypeValue(CYCLE_READ, CYCLE_READ + CYCLE_SECOND_WORD);
     if (state.firstBeat + state.burstBeats - 1 != 0)
         return;
     if (CurrentCounter() == 0)
@@ -591,8 +598,15 @@ void qxDDRBusDecoderImpl::Classify(qxDDRStateContext& state)
 {
     // STAT alone decides; the burst check has usually read it already.
     uint32_t stat = 0;
+    uint32_t marks = state.pendingMarks;
     if (reader.ReadWord(stat, qxDDRBusSample::STAT, state.CommandOffset()))
-        ClassifyAccess(stat, state.cycle.address, enabled);
+        marks |= AccessMarks(stat, state.cycle.address, enabled);
+    // A state whose data is not yet due is idle (Finish), which nothing tests before then.
+    if (state.firstBeat > 0)
+        marks |= qxCycleTypeValue(CYCLE_IDLE);
+    state.pendingMarks = 0;
+    if (marks != 0 && labels.SetCycleTypeBits(0, marks))
+        state.idleWritten = (marks & qxCycleTypeValue(CYCLE_IDLE)) != 0;
 }
 
 // The text's kind, by the state's marks; an instruction read gets no bus text.
@@ -613,7 +627,7 @@ void qxDDRBusDecoderImpl::Describe(qxDDRStateContext& state)
 // A burst's state whose data is not yet due, or whose command was not found, is idle.
 void qxDDRBusDecoderImpl::Finish(qxDDRStateContext& state)
 {
-    if (labels.IsBurst(0) && state.firstBeat > 0)
+    if (labels.IsBurst(0) && state.firstBeat > 0 && !state.idleWritten)
         labels.SetIdle(0);
     state.cycle.idle = labels.IsIdle(0);
 }
@@ -687,35 +701,22 @@ int32_t qxDDRBusDecoderImpl::SearchActivate(const qxDDRStateContext& state, uint
     return row;
 }
 
-bool qxDDRBusDecoderImpl::ClassifyAccess(uint32_t stat, uint32_t address, uint32_t enabledChipSelects)
+uint32_t qxDDRBusDecoderImpl::AccessMarks(uint32_t stat, uint32_t address, uint32_t enabledChipSelects) const
 {
-    auto instruction = [&]
-    {
-        // Both words of the 64-bit beat, in one write.
-        labels.SetCycleTypeBits(0, qxCycleTypeValue(CYCLE_INSTRUCTION, CYCLE_INSTRUCTION + CYCLE_SECOND_WORD));
-    };
+    constexpr uint32_t kData = qxCycleTypeValue(CYCLE_DATA);
+    // An instruction fetch marks both words of the 64-bit beat.
+    constexpr uint32_t kInstruction =
+        qxCycleTypeValue(CYCLE_INSTRUCTION, CYCLE_INSTRUCTION + CYCLE_SECOND_WORD);
     if (settings.GetMSRCIDSignal())
-    {
-        if ((stat & qxDDRStat::MSRCID_MASK) == qxDDRStat::MSRCID_DATA)
-            labels.SetData(0);
-        else
-            instruction();
-        return true;
-    }
+        return (stat & qxDDRStat::MSRCID_MASK) == qxDDRStat::MSRCID_DATA ? kData : kInstruction;
     // The first region of the chip select that holds the address decides; none: no mark.
     const int cs = static_cast<int>(qxSelectedChipSelect(enabledChipSelects, AssertedChipSelects(stat)));
     for (int region = 0; region < DDR_REGIONS; ++region)
     {
         if (settings.GetRegionStart(cs, region) <= address && address <= settings.GetRegionEnd(cs, region))
-        {
-            if (settings.GetRegionType(cs, region) == 1)
-                labels.SetData(0);
-            else
-                instruction();
-            return true;
-        }
+            return settings.GetRegionType(cs, region) == 1 ? kData : kInstruction;
     }
-    return true;
+    return 0;
 }
 
 template class qxBusDecoder<qxDDRBusDecoderImpl, qxDDRBusCycle, void, qxDDRBusSample,

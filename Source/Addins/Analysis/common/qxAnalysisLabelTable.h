@@ -129,7 +129,10 @@ public:
     void ResetCache() { m_cycleType.Reset(); }
     bool TestCycleTypeBit(int32_t stateOffset, int8_t bit) { return m_cycleType.TestBit(stateOffset, bit); }
     bool SetCycleTypeBit(int32_t stateOffset, int8_t bit) { return m_cycleType.SetBit(stateOffset, bit); }
-    bool SetCycleTypeBits(int32_t stateOffset, uint32_t bits) { return m_cycleType.SetBits(stateOffset, bits); }
+    bool SetCycleTypeBits(int32_t stateOffset, uint32_t bits)
+    {
+        return m_cycleType.SetBits(stateOffset, bits);
+    }
     bool GetCachedCycleType(uint32_t& value, int32_t stateOffset);
     bool SetCachedCycleType(uint32_t value, int32_t stateOffset);
 
