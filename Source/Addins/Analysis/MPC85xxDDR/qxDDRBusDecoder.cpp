@@ -204,7 +204,8 @@ struct qxDDRStateContext
     // Cycle Type marks of state 0 that nothing tests before the access is classified: they go to
     // the host with its mark, in one write.
     uint32_t pendingMarks = 0;
-    bool idleWritten = false; // the classification's write took the idle mark
+    bool idleWritten = false;   // the classification's write took the idle mark
+    bool taggedWritten = false; // an earlier write of the tag took the Tagged mark
     qxDDRBusCycle cycle;
 
     bool Previous(int8_t bit) const { return previousTagRead && ((previousTag >> bit) & 1) != 0; }
@@ -285,7 +286,7 @@ private:
     {
         ModifyTag(0, [&](uint32_t v) { return v & ~bits; });
     }
-    void CopyPreviousTag(const qxDDRStateContext& state);
+    void CopyPreviousTag(qxDDRStateContext& state);
     void TakeOverPending();
     void WriteRowTag(uint32_t row, uint32_t bank, uint32_t chipSelect);
     int32_t SearchActivate(const qxDDRStateContext& state, uint32_t bank, uint32_t chipSelect, int32_t base);
@@ -360,7 +361,8 @@ void qxDDRBusDecoderImpl::Decode(qxDDRBusSample& sample)
             qxWriteSoftwareAddress(addIn, softwareAddress, state.cycle.SoftwareAddress());
         else
             qxClearSoftwareAddress(addIn, softwareAddress);
-        labels.SetTagged(0);
+        if (!state.taggedWritten)
+            labels.SetTagged(0);
     }
     Finish(state);
     lastCycle = state.cycle;
@@ -632,12 +634,17 @@ void qxDDRBusDecoderImpl::Finish(qxDDRStateContext& state)
     state.cycle.idle = labels.IsIdle(0);
 }
 
-void qxDDRBusDecoderImpl::CopyPreviousTag(const qxDDRStateContext& state)
+void qxDDRBusDecoderImpl::CopyPreviousTag(qxDDRStateContext& state)
 {
     if (!state.previousTagRead || !(state.previousTag & Bit(DDR_TAG_BURST)))
         return;
     const uint32_t previous = state.previousTag;
-    ModifyTag(0, [&](uint32_t v) { return (v & ~DDR_TAG_CARRIED) | (previous & DDR_TAG_CARRIED); });
+    // After a decoded state nothing asks whether this one is tagged before its end, and no later
+    // change of its tag clears the mark: it goes with this write rather than one of its own.
+    const uint32_t tagged = state.Previous(DDR_TAG_TAGGED) ? Bit(DDR_TAG_TAGGED) : 0;
+    uint32_t value = 0;
+    if (ReadTag(0, value) && WriteTag(0, (value & ~DDR_TAG_CARRIED) | (previous & DDR_TAG_CARRIED) | tagged))
+        state.taggedWritten = tagged != 0;
 }
 
 // The queued burst takes over: PendingWrite becomes WriteBurst, PendingRead clears WriteBurst.
