@@ -184,10 +184,10 @@ protected:
 private:
     // The host's first interface for the label calls: taken once while a state is decoded, as
     // the connection would answer it; otherwise through the connection every time.
-    IqxAnalysisSystem* LabelHost() const
+    IqxAnalysisSystem* LabelHost() const { return m_stateHost ? m_stateHost : LinkedHost(); }
+    // Out of line: between states, and for calls made outside a decode.
+    [[gnu::noinline]] IqxAnalysisSystem* LinkedHost() const
     {
-        if (m_stateHost)
-            return m_stateHost;
         return m_link.connection ? m_link.connection->Host() : nullptr;
     }
 
