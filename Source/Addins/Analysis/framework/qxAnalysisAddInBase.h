@@ -166,7 +166,8 @@ public:
     bool IsConnected() const { return m_link.connected; }
 
     // While one state is decoded, line 0 of these labels is read from the host once per state
-    // offset and kept, written through (qxStateValueCache); End stops it before the host moves on.
+    // offset and kept, written through (qxStateValueCache), and the label calls reach the host's
+    // interface as Begin found it; End stops both before the host moves on.
     void BeginStateValues(std::span<const DWORD> labels)
     {
         m_stateValues.Begin(labels);
