@@ -1,9 +1,11 @@
-// The memory-bus add-in's connect, labels, menus, symbols, output line and named values.
+// The memory-bus add-in's connect, labels, menus, symbols, output line and named values, and a
+// state's marks when the host refuses a write.
 #include "CallLog.h"
 #include "DDRTestHost.h"
 
 #include <platform/unicode.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace
@@ -527,4 +529,49 @@ TEST(DDRSettings, DefaultsAndMappings)
     s.SetACTChipSelect(2);
     EXPECT_EQ(s.GetACTChipSelect(), 3u);
 }
+// A state's marks go to the host in as few writes as the decode can make; one the host refuses is
+// written again by the step that would have made it on its own, so the state still ends tagged
+// and idle.
+TEST(DDRDecode, AMarkTheHostRefusedIsWrittenAgain)
+{
+    constexpr uint32_t kBurst = 0x1, kTagged = 0x8, kIdle = 1u << 6;
+    constexpr uint32_t kNoCommand = 0x38000 | 0xFF; // chip select 0 asserted, no command enabled
+    struct Case
+    {
+        const char* what;
+        uint32_t previousTag;
+        size_t refusedWrite; // of SetLabelValue32 in the state's decode, from 1
+        bool tag;            // the refused write is the tag's, else Cycle Type's
+        uint32_t mark;
+    } cases[] = {
+        {"the write that carries the burst over", kBurst | kTagged, 1, true, kTagged},
+        {"the idle mark of a state after the burst", kTagged, 1, false, kIdle},
+        {"the marks of a burst state whose data is not yet due", kBurst | kTagged, 2, false, kIdle},
+    };
+    for (const Case& t : cases)
+    {
+        FakeHost host;
+        qxtest::OfferDDRLabels(host);
+        DDRConnection c(host);
+        c.Object().Context().settings->SetBankEnabled(0, true);
+        const qxDDRLabelSet& labels = *c.Object().Context().labelSet;
+        const DWORD label = t.tag ? labels.GetTagLabel() : labels.GetCycleTypeLabel();
+        host.values[{labels.GetStatLabel(), 0, 0}] = kNoCommand;
+        host.values[{labels.GetTagLabel(), -1, 0}] = t.previousTag;
+        host.calls.clear();
+        host.refuseCall["SetLabelValue32"] = t.refusedWrite;
+        ASSERT_EQ(c.AddIn()->DecodeState(), S_OK);
+
+        // The calls as {label, value, offset, line}; the refused one held the mark.
+        const std::vector<qxtest::HostCall> writes = host.CallsNamed("SetLabelValue32");
+        ASSERT_GT(writes.size(), t.refusedWrite) << t.what;
+        const auto holdsMark = [&](const qxtest::HostCall& w)
+        { return w.numbers[0] == label && w.numbers[2] == 0 && (w.numbers[1] & t.mark) != 0; };
+        EXPECT_TRUE(holdsMark(writes[t.refusedWrite - 1])) << t.what;
+        EXPECT_TRUE(
+            std::any_of(writes.begin() + static_cast<ptrdiff_t>(t.refusedWrite), writes.end(), holdsMark))
+            << t.what << ": written again";
+    }
+}
+
 } // namespace

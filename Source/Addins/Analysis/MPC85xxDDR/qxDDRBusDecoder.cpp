@@ -201,6 +201,11 @@ struct qxDDRStateContext
     bool activateInState = false; // the row this state's own ACTIVATE opened stays its row tag
     int32_t burstDistance = 0;    // from the command to the first beat of the burst under way
     int32_t firstBeat = 1;        // offset of the burst's first beat; positive: no data due here
+    // Cycle Type marks of state 0 that nothing tests before the access is classified: they go to
+    // the host with its mark, in one write.
+    uint32_t pendingMarks = 0;
+    bool idleWritten = false;   // the classification's write took the idle mark
+    bool taggedWritten = false; // an earlier write of the tag took the Tagged mark
     qxDDRBusCycle cycle;
 
     bool Previous(int8_t bit) const { return previousTagRead && ((previousTag >> bit) & 1) != 0; }
@@ -214,7 +219,6 @@ public:
     using qxBusDecoderBody::qxBusDecoderBody;
 
     void Decode(qxDDRBusSample& sample);
-    bool IsCommand(uint32_t stat) const { return IsChipSelected(stat) && IsDDRCommandEnabled(stat); }
     bool IsChipSelected(uint32_t stat) const
     {
         return (EnabledChipSelects() & AssertedChipSelects(stat)) != 0;
@@ -223,7 +227,12 @@ public:
     {
         return qxSelectedChipSelect(EnabledChipSelects(), AssertedChipSelects(stat));
     }
-    bool ClassifyAccess(uint32_t stat, uint32_t address);
+    bool ClassifyAccess(uint32_t stat, uint32_t address)
+    {
+        if (const uint32_t marks = AccessMarks(stat, address, EnabledChipSelects()))
+            labels.SetCycleTypeBits(0, marks);
+        return true;
+    }
 
     // The first beat of the burst under way, the start of the interleaved order; kept from state
     // to state, as a later beat may find no command state to work it out from.
@@ -231,6 +240,19 @@ public:
 
 private:
     uint32_t EnabledChipSelects() const { return qxEnabledChipSelects(settings, DDR_CHIP_SELECTS); }
+    // The settings stay as they are while a state is decoded: its decode takes their chip
+    // selects once, and its steps ask these.
+    uint32_t enabled = 0;
+    bool IsCommand(uint32_t stat) const
+    {
+        return (enabled & AssertedChipSelects(stat)) != 0 && IsDDRCommandEnabled(stat);
+    }
+    uint32_t ChipSelectOf(uint32_t stat) const
+    {
+        return qxSelectedChipSelect(enabled, AssertedChipSelects(stat));
+    }
+    // The data or instruction marks of an access (none when no region holds its address).
+    uint32_t AccessMarks(uint32_t stat, uint32_t address, uint32_t enabledChipSelects) const;
     static uint32_t AssertedChipSelects(uint32_t stat)
     {
         return ~GetBitField(stat, qxDDRStat::CHIP_SELECT_HIGH, qxDDRStat::CHIP_SELECT_LOW) & 0xF;
@@ -264,7 +286,7 @@ private:
     {
         ModifyTag(0, [&](uint32_t v) { return v & ~bits; });
     }
-    void CopyPreviousTag(const qxDDRStateContext& state);
+    void CopyPreviousTag(qxDDRStateContext& state);
     void TakeOverPending();
     void WriteRowTag(uint32_t row, uint32_t bank, uint32_t chipSelect);
     int32_t SearchActivate(const qxDDRStateContext& state, uint32_t bank, uint32_t chipSelect, int32_t base);
@@ -303,17 +325,17 @@ private:
 void qxDDRBusDecoderImpl::Decode(qxDDRBusSample& sample)
 {
     qxDDRStateContext state(sample, settings);
+    enabled = EnabledChipSelects();
+    bool idleMarked = false;
     // A state whose labels cannot be read is left as it is, but for its idle mark.
     if (reader.ReadSample(sample, 0))
     {
-        const DWORD softwareAddress = labels.GetSoftwareAddressLabel();
-        qxClearSoftwareAddress(addIn, softwareAddress);
         state.previousTagRead = ReadTag(-1, state.previousTag);
         StepCommand(state);
         if (!state.Previous(DDR_TAG_TAGGED))
             Retag(state);
         else if (!labels.IsBurst(0))
-            labels.SetIdle(0);
+            idleMarked = labels.SetIdle(0);
         if (labels.IsBurst(0))
             CheckBurstTerminate(state);
         if (labels.IsBurst(0))
@@ -326,14 +348,21 @@ void qxDDRBusDecoderImpl::Decode(qxDDRBusSample& sample)
             }
             Classify(state);
         }
-        else
+        else if (!idleMarked)
         {
+            // Not marked above, or the host refused it there.
             labels.SetIdle(0);
         }
         Describe(state);
+        // Nothing reads the state's own Software Address while it is decoded: it is cleared or
+        // written once, at the end.
+        const DWORD softwareAddress = labels.GetSoftwareAddressLabel();
         if (state.cycle.addressKnown)
             qxWriteSoftwareAddress(addIn, softwareAddress, state.cycle.SoftwareAddress());
-        labels.SetTagged(0);
+        else
+            qxClearSoftwareAddress(addIn, softwareAddress);
+        if (!state.taggedWritten)
+            labels.SetTagged(0);
     }
     Finish(state);
     lastCycle = state.cycle;
@@ -366,7 +395,7 @@ void qxDDRBusDecoderImpl::StepCommand(qxDDRStateContext& state)
     case DDR_ACTIVATE:
         state.activateInState = true;
         CopyPreviousTag(state);
-        WriteRowTag(state.sample[qxDDRBusSample::ADDR], GetDDRBank(stat), GetChipSelect(stat));
+        WriteRowTag(state.sample[qxDDRBusSample::ADDR], GetDDRBank(stat), ChipSelectOf(stat));
         break;
     default:
         CopyPreviousTag(state);
@@ -446,8 +475,6 @@ void qxDDRBusDecoderImpl::RetagState(const qxDDRStateContext& state, int32_t off
 void qxDDRBusDecoderImpl::CheckBurstTerminate(const qxDDRStateContext& state)
 {
     const int32_t distance = BurstDistance(state);
-    // The settings stay as they are while a state is decoded: their chip selects are taken once.
-    const uint32_t enabled = EnabledChipSelects();
     const auto statPlace = reader.PlaceOf(qxDDRBusSample::STAT);
     int32_t limit = -(state.burstBeats + distance);
     for (int32_t offset = 0; offset > limit; --offset)
@@ -508,7 +535,7 @@ bool qxDDRBusDecoderImpl::FirstBeatAddress(qxDDRStateContext& state, int32_t com
         !reader.ReadWord(stat, qxDDRBusSample::STAT, commandOffset))
         return false;
     const uint32_t bank = GetDDRBank(stat);
-    const uint32_t cs = GetChipSelect(stat);
+    const uint32_t cs = ChipSelectOf(stat);
     const int32_t row = SearchActivate(state, bank, cs, -state.burstDistance);
     if (row < 0)
     {
@@ -555,15 +582,10 @@ void qxDDRBusDecoderImpl::BeatAddress(qxDDRStateContext& state)
 void qxDDRBusDecoderImpl::MarkBeat(qxDDRStateContext& state)
 {
     state.cycle.addressKnown = !state.cycle.searchLimitReached;
-    if (labels.IsWriteBurst(0))
-    {
-        labels.SetWrite(0);
-    }
-    else
-    {
-        labels.SetRead(0);
-        labels.SetReadHigh(0);
-    }
+    // A read marks both words of the beat.
+    state.pendingMarks |= labels.IsWriteBurst(0)
+                              ? qxCycleTypeValue(CYCLE_WRITE)
+                              : qxCycleTypeValue(CYCLE_READ, CYCLE_READ + CYCLE_SECOND_WORD);
     if (state.firstBeat + state.burstBeats - 1 != 0)
         return;
     if (CurrentCounter() == 0)
@@ -578,8 +600,15 @@ void qxDDRBusDecoderImpl::Classify(qxDDRStateContext& state)
 {
     // STAT alone decides; the burst check has usually read it already.
     uint32_t stat = 0;
+    uint32_t marks = state.pendingMarks;
     if (reader.ReadWord(stat, qxDDRBusSample::STAT, state.CommandOffset()))
-        ClassifyAccess(stat, state.cycle.address);
+        marks |= AccessMarks(stat, state.cycle.address, enabled);
+    // A state whose data is not yet due is idle (Finish), which nothing tests before then.
+    if (state.firstBeat > 0)
+        marks |= qxCycleTypeValue(CYCLE_IDLE);
+    state.pendingMarks = 0;
+    if (marks != 0 && labels.SetCycleTypeBits(0, marks))
+        state.idleWritten = (marks & qxCycleTypeValue(CYCLE_IDLE)) != 0;
 }
 
 // The text's kind, by the state's marks; an instruction read gets no bus text.
@@ -600,17 +629,22 @@ void qxDDRBusDecoderImpl::Describe(qxDDRStateContext& state)
 // A burst's state whose data is not yet due, or whose command was not found, is idle.
 void qxDDRBusDecoderImpl::Finish(qxDDRStateContext& state)
 {
-    if (labels.IsBurst(0) && state.firstBeat > 0)
+    if (labels.IsBurst(0) && state.firstBeat > 0 && !state.idleWritten)
         labels.SetIdle(0);
     state.cycle.idle = labels.IsIdle(0);
 }
 
-void qxDDRBusDecoderImpl::CopyPreviousTag(const qxDDRStateContext& state)
+void qxDDRBusDecoderImpl::CopyPreviousTag(qxDDRStateContext& state)
 {
     if (!state.previousTagRead || !(state.previousTag & Bit(DDR_TAG_BURST)))
         return;
     const uint32_t previous = state.previousTag;
-    ModifyTag(0, [&](uint32_t v) { return (v & ~DDR_TAG_CARRIED) | (previous & DDR_TAG_CARRIED); });
+    // After a decoded state nothing asks whether this one is tagged before its end, and no later
+    // change of its tag clears the mark: it goes with this write rather than one of its own.
+    const uint32_t tagged = state.Previous(DDR_TAG_TAGGED) ? Bit(DDR_TAG_TAGGED) : 0;
+    uint32_t value = 0;
+    if (ReadTag(0, value) && WriteTag(0, (value & ~DDR_TAG_CARRIED) | (previous & DDR_TAG_CARRIED) | tagged))
+        state.taggedWritten = tagged != 0;
 }
 
 // The queued burst takes over: PendingWrite becomes WriteBurst, PendingRead clears WriteBurst.
@@ -664,7 +698,7 @@ int32_t qxDDRBusDecoderImpl::SearchActivate(const qxDDRStateContext& state, uint
                          return qxSearchStep::Next;
                      const uint32_t stat = earlier[qxDDRBusSample::STAT];
                      if (!IsCommand(stat) || GetDDRCommand(stat) != DDR_ACTIVATE ||
-                         RowTagKey(GetChipSelect(stat), GetDDRBank(stat)) != key)
+                         RowTagKey(ChipSelectOf(stat), GetDDRBank(stat)) != key)
                          return qxSearchStep::Next;
                      row = static_cast<int32_t>(earlier[qxDDRBusSample::ADDR] & kRowMask);
                      if (!state.activateInState)
@@ -674,36 +708,22 @@ int32_t qxDDRBusDecoderImpl::SearchActivate(const qxDDRStateContext& state, uint
     return row;
 }
 
-bool qxDDRBusDecoderImpl::ClassifyAccess(uint32_t stat, uint32_t address)
+uint32_t qxDDRBusDecoderImpl::AccessMarks(uint32_t stat, uint32_t address, uint32_t enabledChipSelects) const
 {
-    auto instruction = [&]
-    {
-        // Both words of the 64-bit beat.
-        labels.SetInstruction(0);
-        labels.SetInstructionHigh(0);
-    };
+    constexpr uint32_t kData = qxCycleTypeValue(CYCLE_DATA);
+    // An instruction fetch marks both words of the 64-bit beat.
+    constexpr uint32_t kInstruction =
+        qxCycleTypeValue(CYCLE_INSTRUCTION, CYCLE_INSTRUCTION + CYCLE_SECOND_WORD);
     if (settings.GetMSRCIDSignal())
-    {
-        if ((stat & qxDDRStat::MSRCID_MASK) == qxDDRStat::MSRCID_DATA)
-            labels.SetData(0);
-        else
-            instruction();
-        return true;
-    }
+        return (stat & qxDDRStat::MSRCID_MASK) == qxDDRStat::MSRCID_DATA ? kData : kInstruction;
     // The first region of the chip select that holds the address decides; none: no mark.
-    const int cs = static_cast<int>(GetChipSelect(stat));
+    const int cs = static_cast<int>(qxSelectedChipSelect(enabledChipSelects, AssertedChipSelects(stat)));
     for (int region = 0; region < DDR_REGIONS; ++region)
     {
         if (settings.GetRegionStart(cs, region) <= address && address <= settings.GetRegionEnd(cs, region))
-        {
-            if (settings.GetRegionType(cs, region) == 1)
-                labels.SetData(0);
-            else
-                instruction();
-            return true;
-        }
+            return settings.GetRegionType(cs, region) == 1 ? kData : kInstruction;
     }
-    return true;
+    return 0;
 }
 
 template class qxBusDecoder<qxDDRBusDecoderImpl, qxDDRBusCycle, void, qxDDRBusSample,

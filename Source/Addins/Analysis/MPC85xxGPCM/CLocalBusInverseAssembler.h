@@ -69,8 +69,16 @@ private:
 
     void DefineOtherSymbols();
     qxBusCycle DecodeBusCycle();
-    // Every state is marked decoded, whatever path it took.
-    void EndState() { Context().labelSet->SetDecoded(0); }
+    // Every state is marked decoded, whatever path it took. A decoded word has set the mark
+    // already, and the cache holds what the host holds: the mark is written unless the cache
+    // shows it, with no read of its own.
+    void EndState()
+    {
+        qxGPCMLabelSet& labels = *Context().labelSet;
+        uint32_t marks = 0;
+        if (!labels.GetCachedCycleType(marks, 0) || !(marks & qxCycleTypeValue(CYCLE_DECODED)))
+            labels.SetDecoded(0);
+    }
     // The bus address carried from state to state.
     void ResetBusState() { Context().busDecoder->ResetBusAddress(); }
 };

@@ -141,7 +141,6 @@ bool qxGPCMBusDecoderImpl::Decode(qxGPCMBusSample& sample)
 {
     if (!reader.ReadSample(sample, 0))
         return false;
-    qxClearSoftwareAddress(addIn, labels.GetSoftwareAddressLabel());
     qxGPCMBusCycle cycle;
     const uint32_t stat = sample[qxGPCMBusSample::STAT];
     if (NoChipSelect(stat) || (IsRead(stat) && IsWrite(stat)))
@@ -158,6 +157,10 @@ bool qxGPCMBusDecoderImpl::Decode(qxGPCMBusSample& sample)
         if (TestBit(stat, qxGPCMStat::TRANSFER))
             Transfer(cycle, sample);
     }
+    // Nothing reads the state's own Software Address while it is decoded: a transfer whose
+    // address is known has written it, any other state clears it here, once.
+    if (!cycle.addressKnown)
+        qxClearSoftwareAddress(addIn, labels.GetSoftwareAddressLabel());
     lastCycle = cycle;
     qxFormatBusCycle(cycle, sample, addIn);
     return true;

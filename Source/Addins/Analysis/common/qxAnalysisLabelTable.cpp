@@ -91,10 +91,10 @@ bool qxCycleTypeCache::TestBitRead(int32_t stateOffset, int8_t bit)
     return Read(stateOffset, value) && ((value >> (bit & 31)) & 1) != 0;
 }
 
-bool qxCycleTypeCache::SetBitRead(int32_t stateOffset, int8_t bit)
+bool qxCycleTypeCache::SetBitsRead(int32_t stateOffset, uint32_t bits)
 {
     uint32_t value = 0;
-    return Read(stateOffset, value) && Write(stateOffset, value | (1u << (bit & 31)));
+    return Read(stateOffset, value) && Write(stateOffset, value | bits);
 }
 
 bool qxCycleTypeCache::GetCached(uint32_t& value, int32_t stateOffset) const

@@ -65,13 +65,15 @@ public:
         const uint32_t* cached = m_entries.Find(stateOffset);
         return cached ? ((*cached >> (bit & 31)) & 1) != 0 : TestBitRead(stateOffset, bit);
     }
-    bool SetBit(int32_t stateOffset, int8_t bit)
+    bool SetBit(int32_t stateOffset, int8_t bit) { return SetBits(stateOffset, 1u << (bit & 31)); }
+    // Several bits of one state in one write.
+    bool SetBits(int32_t stateOffset, uint32_t bits)
     {
         uint32_t* cached = m_entries.Find(stateOffset);
         if (!cached)
-            return SetBitRead(stateOffset, bit);
+            return SetBitsRead(stateOffset, bits);
         // The entry found stays in place through the write: one look-up for both.
-        const uint32_t value = *cached | (1u << (bit & 31));
+        const uint32_t value = *cached | bits;
         if (!m_addIn.WriteLabelValue32(m_label, value, stateOffset, 0))
             return false;
         *cached = value;
@@ -83,7 +85,7 @@ public:
 private:
     bool Read(int32_t stateOffset, uint32_t& value);
     bool TestBitRead(int32_t stateOffset, int8_t bit);
-    bool SetBitRead(int32_t stateOffset, int8_t bit);
+    bool SetBitsRead(int32_t stateOffset, uint32_t bits);
     // Every set goes to the host; the cache takes the value once the host has.
     bool Write(int32_t stateOffset, uint32_t value)
     {
@@ -127,6 +129,10 @@ public:
     void ResetCache() { m_cycleType.Reset(); }
     bool TestCycleTypeBit(int32_t stateOffset, int8_t bit) { return m_cycleType.TestBit(stateOffset, bit); }
     bool SetCycleTypeBit(int32_t stateOffset, int8_t bit) { return m_cycleType.SetBit(stateOffset, bit); }
+    bool SetCycleTypeBits(int32_t stateOffset, uint32_t bits)
+    {
+        return m_cycleType.SetBits(stateOffset, bits);
+    }
     bool GetCachedCycleType(uint32_t& value, int32_t stateOffset);
     bool SetCachedCycleType(uint32_t value, int32_t stateOffset);
 

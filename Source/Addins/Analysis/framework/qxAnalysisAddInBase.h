@@ -84,7 +84,7 @@ public:
             value = kept.Value();
             return true;
         }
-        if (!m_link.connection || !m_link.connection->GetLabelValue32(label, &value, stateOffset, line))
+        if (!qxCallHost(LabelHost(), &IqxAnalysisSystem::GetLabelValue32, label, &value, stateOffset, line))
             return false;
         kept.Read(value);
         return true;
@@ -93,7 +93,8 @@ public:
     {
         if (!m_link.connection)
             return false;
-        bool ok = m_link.connection->SetLabelValue32(label, value, stateOffset, line);
+        bool ok =
+            qxCallHost(LabelHost(), &IqxAnalysisSystem::SetLabelValue32, label, value, stateOffset, line);
         m_stateValues.Locate(label, stateOffset, line).Wrote(value, ok);
         return ok;
     }
@@ -101,7 +102,8 @@ public:
     // per-state values (which hold only labels that are written).
     bool GetCapturedValue32(DWORD label, uint32_t& value, LONG stateOffset)
     {
-        return m_link.connection && m_link.connection->GetLabelValue32(label, &value, stateOffset, 0);
+        return qxCallHost(LabelHost(), &IqxAnalysisSystem::GetLabelValue32, label, &value, stateOffset,
+                          DWORD{0});
     }
 
     // Driven by the connection object.
@@ -140,13 +142,14 @@ public:
     bool Method29(DWORD label, BYTE flag, LONG stateOffset, DWORD line);
     bool SetLabelValueValid(DWORD label, bool valid, LONG stateOffset, DWORD line)
     {
-        return m_link.connection &&
-               m_link.connection->SetLabelValueValid(label, valid ? 1 : 0, stateOffset, line);
+        return qxCallHost(LabelHost(), &IqxAnalysisSystem::SetLabelValueValid, label,
+                          static_cast<BYTE>(valid ? 1 : 0), stateOffset, line);
     }
     bool Method31(DWORD label, DWORD word, LONG stateOffset, DWORD line);
     bool SetLabelValueWidth(DWORD label, DWORD width, LONG stateOffset, DWORD line)
     {
-        return m_link.connection && m_link.connection->SetLabelValueWidth(label, width, stateOffset, line);
+        return qxCallHost(LabelHost(), &IqxAnalysisSystem::SetLabelValueWidth, label, width, stateOffset,
+                          line);
     }
     bool Method33(DWORD label, BYTE flag, LONG stateOffset, DWORD line);
     bool AddLine() { return m_link.connection && m_link.connection->AddLine(); }
@@ -163,16 +166,35 @@ public:
     bool IsConnected() const { return m_link.connected; }
 
     // While one state is decoded, line 0 of these labels is read from the host once per state
-    // offset and kept, written through (qxStateValueCache); End stops it before the host moves on.
-    void BeginStateValues(std::span<const DWORD> labels) { m_stateValues.Begin(labels); }
-    void EndStateValues() { m_stateValues.End(); }
+    // offset and kept, written through (qxStateValueCache), and the label calls reach the host's
+    // interface as Begin found it; End stops both before the host moves on.
+    void BeginStateValues(std::span<const DWORD> labels)
+    {
+        m_stateValues.Begin(labels);
+        m_stateHost = m_link.connection ? m_link.connection->Host() : nullptr;
+    }
+    void EndStateValues()
+    {
+        m_stateValues.End();
+        m_stateHost = nullptr;
+    }
 
 protected:
     qxStateValueCache& StateValues() { return m_stateValues; }
 
 private:
+    // The host's first interface for the label calls: taken once while a state is decoded, as
+    // the connection would answer it; otherwise through the connection every time.
+    IqxAnalysisSystem* LabelHost() const { return m_stateHost ? m_stateHost : LinkedHost(); }
+    // Out of line: between states, and for calls made outside a decode.
+    [[gnu::noinline]] IqxAnalysisSystem* LinkedHost() const
+    {
+        return m_link.connection ? m_link.connection->Host() : nullptr;
+    }
+
     // Held in place: every host call starts from it.
     qxAnalysisSystemLink m_link;
+    IqxAnalysisSystem* m_stateHost = nullptr;
     qxStateValueCache m_stateValues;
 };
 

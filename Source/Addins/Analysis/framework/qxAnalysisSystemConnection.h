@@ -124,6 +124,9 @@ public:
     STDMETHOD(ConnectAndRestore)(LONG* result, IUnknown* host) override;
 
     bool IsConnected() const { return m_state && m_state->host; }
+    // The host's first interface, or null without one: what every wrapper of it calls. The
+    // add-in takes it once a state for the label calls that state makes.
+    IqxAnalysisSystem* Host() const { return LabelHost(); }
 
     // Wrappers of IqxAnalysisSystem, one per method, named after it.
     bool Method3(DWORD& word);
