@@ -746,29 +746,8 @@ template <typename OnLine> RangeEnd ForEachLineInRange(int fd, uint64_t begin, u
         if (got == 0)
             return RangeEnd::Changed;
         at += static_cast<uint64_t>(got);
-        std::string_view chunk(buffer.data(), static_cast<size_t>(got));
-        size_t pos = 0;
-        while (true)
-        {
-            const size_t lf = chunk.find('\n', pos);
-            if (lf == std::string_view::npos)
-            {
-                carry.append(chunk.substr(pos));
-                break;
-            }
-            bool ok;
-            if (carry.empty())
-                ok = onLine(chunk.substr(pos, lf - pos));
-            else
-            {
-                carry.append(chunk.substr(pos, lf - pos));
-                ok = onLine(std::string_view(carry));
-                carry.clear();
-            }
-            if (!ok)
-                return RangeEnd::Refused;
-            pos = lf + 1;
-        }
+        if (!ForEachLineOfBlock(std::string_view(buffer.data(), static_cast<size_t>(got)), carry, onLine))
+            return RangeEnd::Refused;
     }
     return carry.empty() || onLine(std::string_view(carry)) ? RangeEnd::Done : RangeEnd::Refused;
 }

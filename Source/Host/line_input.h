@@ -13,6 +13,35 @@
 namespace lahost
 {
 
+// One block of a file read in blocks: onLine for every line it ends, without its LF; carry holds
+// the start of a line split across blocks, and what the block leaves unended. False when onLine
+// returns false.
+template <typename OnLine> bool ForEachLineOfBlock(std::string_view block, std::string& carry, OnLine& onLine)
+{
+    size_t pos = 0;
+    while (true)
+    {
+        const size_t lf = block.find('\n', pos);
+        if (lf == std::string_view::npos)
+        {
+            carry.append(block.substr(pos));
+            return true;
+        }
+        bool ok;
+        if (carry.empty())
+            ok = onLine(block.substr(pos, lf - pos));
+        else
+        {
+            carry.append(block.substr(pos, lf - pos));
+            ok = onLine(std::string_view(carry));
+            carry.clear();
+        }
+        if (!ok)
+            return false;
+        pos = lf + 1;
+    }
+}
+
 class LineInput
 {
 public:
@@ -69,29 +98,8 @@ public:
             size_t got = std::fread(buffer.data(), 1, buffer.size(), m_file);
             if (got == 0)
                 break;
-            std::string_view chunk(buffer.data(), got);
-            size_t pos = 0;
-            while (true)
-            {
-                size_t end = chunk.find('\n', pos);
-                if (end == std::string_view::npos)
-                {
-                    carry.append(chunk.substr(pos));
-                    break;
-                }
-                bool ok;
-                if (carry.empty())
-                    ok = onLine(chunk.substr(pos, end - pos));
-                else
-                {
-                    carry.append(chunk.substr(pos, end - pos));
-                    ok = onLine(std::string_view(carry));
-                    carry.clear();
-                }
-                if (!ok)
-                    return false;
-                pos = end + 1;
-            }
+            if (!ForEachLineOfBlock(std::string_view(buffer.data(), got), carry, onLine))
+                return false;
         }
         if (std::ferror(m_file))
         {
