@@ -11,6 +11,7 @@
 #include <sched.h>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
@@ -941,13 +942,27 @@ private:
         return Outcome::Read;
     }
 
-    // work(k) for every part, the first on this thread.
+    // work(k) for every part, the first on this thread, and on this thread too every part whose
+    // thread the system would not start.
     template <typename Work> static void OnEachPart(size_t parts, Work&& work)
     {
         std::vector<std::thread> threads;
+        std::vector<size_t> here{0};
+        threads.reserve(parts);
+        here.reserve(parts);
         for (size_t k = 1; k < parts; ++k)
-            threads.emplace_back([&work, k] { work(k); });
-        work(0);
+        {
+            try
+            {
+                threads.emplace_back([&work, k] { work(k); });
+            }
+            catch (const std::system_error&)
+            {
+                here.push_back(k);
+            }
+        }
+        for (size_t k : here)
+            work(k);
         for (std::thread& t : threads)
             t.join();
     }
