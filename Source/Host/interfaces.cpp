@@ -32,6 +32,23 @@ std::u16string Take(BSTR b)
     return s;
 }
 
+// A key the host only looks up: read where it lies, freed when the call ends.
+class KeyView
+{
+public:
+    explicit KeyView(BSTR b) : m_b(b) {}
+    ~KeyView() { SysFreeString(m_b); }
+    KeyView(const KeyView&) = delete;
+    KeyView& operator=(const KeyView&) = delete;
+    std::u16string_view View() const
+    {
+        return m_b ? std::u16string_view(m_b, SysStringLen(m_b)) : std::u16string_view();
+    }
+
+private:
+    BSTR m_b;
+};
+
 BSTR Give(const std::u16string& s)
 {
     return SysAllocStringLen(s.data(), static_cast<UINT>(s.size()));
@@ -333,12 +350,13 @@ public:
     }
     STDMETHODIMP GetNamedString(LONG* result, BSTR name, BSTR* value) override
     {
-        std::u16string key = Take(name);
+        const KeyView key(name);
         std::u16string v;
-        bool ok = !H.Refused(SystemSlot::GetNamedString) && value && H.m_named.GetString(key, v);
+        bool ok = !H.Refused(SystemSlot::GetNamedString) && value && H.m_named.GetString(key.View(), v);
         if (ok)
             *value = Give(v);
-        return H.Finish(SystemSlot::GetNamedString, result, ok, &key, {});
+        const std::u16string recorded = H.Testing() ? std::u16string(key.View()) : std::u16string();
+        return H.Finish(SystemSlot::GetNamedString, result, ok, &recorded, {});
     }
     STDMETHODIMP GetNamedValue32(LONG* result, BSTR name, DWORD* value) override
     {
@@ -350,12 +368,13 @@ public:
     }
     STDMETHODIMP GetNamedBool(LONG* result, BSTR name, LONG* value) override
     {
-        std::u16string key = Take(name);
+        const KeyView key(name);
         bool b = false;
-        bool ok = !H.Refused(SystemSlot::GetNamedBool) && value && H.m_named.GetBool(key, b);
+        bool ok = !H.Refused(SystemSlot::GetNamedBool) && value && H.m_named.GetBool(key.View(), b);
         if (ok)
             *value = b ? 1 : 0;
-        return H.Finish(SystemSlot::GetNamedBool, result, ok, &key, {ok ? int64_t(*value) : 0});
+        const std::u16string recorded = H.Testing() ? std::u16string(key.View()) : std::u16string();
+        return H.Finish(SystemSlot::GetNamedBool, result, ok, &recorded, {ok ? int64_t(*value) : 0});
     }
     STDMETHODIMP SetConnectOption(LONG* result, DWORD word) override
     {
@@ -662,22 +681,24 @@ HRESULT Host::SetNamed64(Slot slot, LONG* result, BSTR name, ULONGLONG value)
 
 HRESULT Host::GetNamed32(Slot slot, LONG* result, BSTR name, DWORD* value)
 {
-    std::u16string key = Take(name);
+    const KeyView key(name);
     uint32_t v = 0;
-    bool ok = !Refused(slot) && value && m_named.GetU32(key, v);
+    bool ok = !Refused(slot) && value && m_named.GetU32(key.View(), v);
     if (ok)
         *value = v;
-    return Finish(slot, result, ok, &key, {v});
+    const std::u16string recorded = Testing() ? std::u16string(key.View()) : std::u16string();
+    return Finish(slot, result, ok, &recorded, {v});
 }
 
 HRESULT Host::GetNamed64(Slot slot, LONG* result, BSTR name, ULONGLONG* value)
 {
-    std::u16string key = Take(name);
+    const KeyView key(name);
     uint64_t v = 0;
-    bool ok = !Refused(slot) && value && m_named.GetU64(key, v);
+    bool ok = !Refused(slot) && value && m_named.GetU64(key.View(), v);
     if (ok)
         *value = v;
-    return Finish(slot, result, ok, &key, {int64_t(v)});
+    const std::u16string recorded = Testing() ? std::u16string(key.View()) : std::u16string();
+    return Finish(slot, result, ok, &recorded, {int64_t(v)});
 }
 
 } // namespace lahost

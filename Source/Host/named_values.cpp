@@ -13,7 +13,7 @@ namespace lahost
 namespace
 {
 
-const NamedValue* Typed(const NamedValueStore::Map& values, const std::u16string& key, NamedValue::Type type)
+const NamedValue* Typed(const NamedValueStore::Map& values, std::u16string_view key, NamedValue::Type type)
 {
     auto it = values.find(key);
     return it != values.end() && it->second.type == type ? &it->second : nullptr;
@@ -374,28 +374,28 @@ void NamedValueStore::SetString(const std::u16string& key, const std::u16string&
     m_values[key] = NamedValue{NamedValue::Type::String, 0, value};
 }
 
-bool NamedValueStore::GetBool(const std::u16string& key, bool& value) const
+bool NamedValueStore::GetBool(std::u16string_view key, bool& value) const
 {
     const NamedValue* v = Typed(m_values, key, NamedValue::Type::Bool);
     if (v)
         value = v->number != 0;
     return v != nullptr;
 }
-bool NamedValueStore::GetU32(const std::u16string& key, uint32_t& value) const
+bool NamedValueStore::GetU32(std::u16string_view key, uint32_t& value) const
 {
     const NamedValue* v = Typed(m_values, key, NamedValue::Type::U32);
     if (v)
         value = static_cast<uint32_t>(v->number);
     return v != nullptr;
 }
-bool NamedValueStore::GetU64(const std::u16string& key, uint64_t& value) const
+bool NamedValueStore::GetU64(std::u16string_view key, uint64_t& value) const
 {
     const NamedValue* v = Typed(m_values, key, NamedValue::Type::U64);
     if (v)
         value = v->number;
     return v != nullptr;
 }
-bool NamedValueStore::GetString(const std::u16string& key, std::u16string& value) const
+bool NamedValueStore::GetString(std::u16string_view key, std::u16string& value) const
 {
     const NamedValue* v = Typed(m_values, key, NamedValue::Type::String);
     if (v)
@@ -403,7 +403,7 @@ bool NamedValueStore::GetString(const std::u16string& key, std::u16string& value
     return v != nullptr;
 }
 
-const NamedValue* NamedValueStore::Find(const std::u16string& key) const
+const NamedValue* NamedValueStore::Find(std::u16string_view key) const
 {
     auto it = m_values.find(key);
     return it == m_values.end() ? nullptr : &it->second;

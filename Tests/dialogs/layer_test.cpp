@@ -4,6 +4,7 @@
 #include "DialogTestSupport.h"
 
 #include <platform/afxdlg_layout.h>
+#include <climits>
 
 namespace
 {
@@ -325,6 +326,39 @@ TEST(Windows, AChildIsTheFirstWithItsIdAsTheChildrenChange)
     EXPECT_EQ(dialog.Child(3), three);
     dialog.children.clear();
     EXPECT_EQ(dialog.Child(3), nullptr);
+}
+
+// Ids close together (static texts at -1 among a page's controls) and ids far apart answer alike,
+// up to the ends of the id range.
+TEST(Windows, AChildIsFoundByIdWhetherTheIdsLieCloseOrFarApart)
+{
+    const std::vector<int> kIdSets[] = {
+        {-1, 1000, -1, 1001, 1003},
+        {INT_MIN, 0, INT_MAX, 0, 70000},
+        {-1, 1 << 20},
+    };
+    for (const std::vector<int>& ids : kIdSets)
+    {
+        HWND__ dialog;
+        for (int id : ids)
+        {
+            dialog.children.push_back(std::make_unique<HWND__>());
+            dialog.children.back()->id = id;
+        }
+        for (int asked : {INT_MIN, INT_MIN + 1, -2, -1, 0, 1, 999, 1000, 1002, 1003, 70000, 1 << 20,
+                          INT_MAX - 1, INT_MAX})
+        {
+            HWND expected = nullptr;
+            for (const auto& w : dialog.children)
+                if (w->id == asked)
+                {
+                    expected = w.get();
+                    break;
+                }
+            EXPECT_EQ(dialog.Child(asked), expected)
+                << "id " << asked << " among " << ids.size() << " children";
+        }
+    }
 }
 
 // A driver that answers file dialogs when they open.

@@ -398,6 +398,32 @@ HWND HWND__::Child(int controlId) const
             m_childIndex.emplace_back(children[i]->id, i);
         std::sort(m_childIndex.begin(), m_childIndex.end());
         m_childIndexOf = children.data();
+        // A page's repaint asks for every control once more; a table by id is cheaper then, as
+        // long as it stays within a few entries per child.
+        m_childById.clear();
+        if (!m_childIndex.empty())
+        {
+            const int64_t span = int64_t(m_childIndex.back().first) - int64_t(m_childIndex.front().first) + 1;
+            if (span <= int64_t(4 * children.size() + 1024))
+            {
+                m_childLowestId = m_childIndex.front().first;
+                m_childById.assign(static_cast<size_t>(span), 0);
+                for (const auto& [id, place] : m_childIndex)
+                {
+                    uint32_t& first = m_childById[static_cast<size_t>(int64_t(id) - m_childLowestId)];
+                    if (first == 0)
+                        first = static_cast<uint32_t>(place + 1);
+                }
+            }
+        }
+    }
+    if (!m_childById.empty())
+    {
+        const int64_t at = int64_t(controlId) - m_childLowestId;
+        if (at < 0 || at >= int64_t(m_childById.size()))
+            return nullptr;
+        const uint32_t first = m_childById[static_cast<size_t>(at)];
+        return first ? children[first - 1].get() : nullptr;
     }
     // The first entry of the id: entries of one id stand in the children's order.
     size_t low = 0, high = m_childIndex.size();

@@ -46,12 +46,12 @@ public:
     void SetString(const std::u16string& key, const std::u16string& value);
 
     // False when the key is absent or holds a value of another type.
-    bool GetBool(const std::u16string& key, bool& value) const;
-    bool GetU32(const std::u16string& key, uint32_t& value) const;
-    bool GetU64(const std::u16string& key, uint64_t& value) const;
-    bool GetString(const std::u16string& key, std::u16string& value) const;
+    bool GetBool(std::u16string_view key, bool& value) const;
+    bool GetU32(std::u16string_view key, uint32_t& value) const;
+    bool GetU64(std::u16string_view key, uint64_t& value) const;
+    bool GetString(std::u16string_view key, std::u16string& value) const;
 
-    const NamedValue* Find(const std::u16string& key) const;
+    const NamedValue* Find(std::u16string_view key) const;
     bool Erase(const std::u16string& key) { return m_values.erase(key) != 0; }
     void Clear() { m_values.clear(); }
     size_t Size() const { return m_values.size(); }

@@ -237,6 +237,10 @@ private:
     // The children by id and place, for Child; made again when the children change in number.
     mutable std::vector<std::pair<int, size_t>> m_childIndex;
     mutable const void* m_childIndexOf = nullptr;
+    // When the ids lie close together, each id's first child (its place plus one, 0 for none)
+    // from m_childLowestId on: a lookup is then one load, not a search.
+    mutable std::vector<uint32_t> m_childById;
+    mutable int m_childLowestId = 0;
 };
 
 class CDataExchange;
