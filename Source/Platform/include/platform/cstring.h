@@ -168,7 +168,7 @@ public:
     // rest with Truncate: a short text built where it ends up, with one capacity check.
     WCHAR* AppendForWriting(const WCHAR* pch, int length)
     {
-        if (length > 0)
+        if (pch && length > 0)
             m_str.append(pch, static_cast<size_t>(length));
         return m_str.data();
     }
