@@ -1,7 +1,7 @@
 // The decoder's text, class marks and Software Address reads, word by word.
 #include "MnemonicCases.h"
 
-#include <qxAnalysisMnemonicPrinter.h>
+#include <qxAnalysisMnemonicOperands.h>
 
 #include <gtest/gtest.h>
 

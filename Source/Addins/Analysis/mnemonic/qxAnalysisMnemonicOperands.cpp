@@ -1,22 +1,10 @@
-// The printer's pieces that are not unrolled per layout: branch targets and the layout chosen while
-// decoding.
+// The printer's pieces that are not unrolled per layout: branch targets.
 #include "qxAnalysisMnemonicOperands.h"
-
-#include <cassert>
 
 namespace qxMnemonic
 {
 namespace
 {
-
-using OperandWriter = void (Printer::*)(uint32_t word, uint32_t n, uint32_t b);
-
-// Each layout's unrolled writer, by pattern.
-constexpr auto kOperandWriters = []<size_t... P>(std::index_sequence<P...>)
-{
-    return std::array<OperandWriter, sizeof...(P)>{&Printer::OperandsOf<static_cast<Pattern>(P)>...};
-}
-(std::make_index_sequence<static_cast<size_t>(Pattern::Count)>{});
 
 // The displacement of a b or bc form, sign-extended, low two bits zero.
 uint32_t BranchDisplacement(uint32_t word)
@@ -46,20 +34,6 @@ uint32_t Printer::BranchTarget(uint32_t word)
             base |= 4;
     }
     return base + displacement; // wraps around in 32 bits
-}
-
-void Printer::Operands(uint32_t word, Pattern pattern, uint32_t n, uint32_t b)
-{
-    assert(pattern < Pattern::Count);
-    (this->*kOperandWriters[static_cast<size_t>(pattern)])(word, n, b);
-}
-
-void Printer::Plain(const Entry& entry, uint32_t word)
-{
-    Name(entry.name);
-    Dot(word & entry.record);
-    if (entry.pattern != Pattern::None)
-        Operands(word, entry.pattern);
 }
 
 } // namespace qxMnemonic

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -488,6 +489,31 @@ template <Pattern P> void Printer::OperandsOf(uint32_t word, uint32_t n, uint32_
     }
     (std::make_index_sequence<kPatterns[static_cast<size_t>(P)].count>{});
     m_length = OperandColumn + text.length;
+}
+
+using OperandWriter = void (Printer::*)(uint32_t word, uint32_t n, uint32_t b);
+
+// Each layout's unrolled writer, by pattern.
+inline constexpr auto kOperandWriters = []<size_t... P>(std::index_sequence<P...>)
+{
+    return std::array<OperandWriter, sizeof...(P)>{&Printer::OperandsOf<static_cast<Pattern>(P)>...};
+}
+(std::make_index_sequence<static_cast<size_t>(Pattern::Count)>{});
+
+// Inline, so that every caller has a jump of its own: one shared jump, taken for the layouts of all
+// the handlers, would be mispredicted for most of them.
+inline void Printer::Operands(uint32_t word, Pattern pattern, uint32_t n, uint32_t b)
+{
+    assert(pattern < Pattern::Count);
+    (this->*kOperandWriters[static_cast<size_t>(pattern)])(word, n, b);
+}
+
+inline void Printer::Plain(const Entry& entry, uint32_t word)
+{
+    Name(entry.name);
+    Dot(word & entry.record);
+    if (entry.pattern != Pattern::None)
+        Operands(word, entry.pattern);
 }
 
 } // namespace qxMnemonic

@@ -97,10 +97,9 @@ public:
         m_length = m_line->GetLength();
         // The text is written in place, in room appended for the longest; Finish sets the line's
         // length.
-        m_line->Append(kRoomBlanks.data(), kRoom);
-        m_text = m_line->GetBuffer();
+        m_text = m_line->AppendForWriting(kRoomBlanks.data(), kRoom);
     }
-    void Finish() { m_line->ReleaseBuffer(m_length); }
+    void Finish() { m_line->Truncate(m_length); }
 
     // The name, with the blanks after it.
     void Name(const NameText& name)

@@ -164,6 +164,14 @@ public:
             m_str.resize(static_cast<size_t>(minLength));
         return m_str.data();
     }
+    // Appends the characters and gives the whole buffer, to write over them in place and cut the
+    // rest with Truncate: a short text built where it ends up, with one capacity check.
+    WCHAR* AppendForWriting(const WCHAR* pch, int length)
+    {
+        if (pch && length > 0)
+            m_str.append(pch, static_cast<size_t>(length));
+        return m_str.data();
+    }
     void ReleaseBuffer(int newLength = -1)
     {
         if (newLength < 0)
