@@ -2,6 +2,7 @@
 #pragma once
 
 #include <platform/cstring.h>
+#include <qxAnalysisRadix.h>
 
 #include <string_view>
 
@@ -15,18 +16,12 @@ inline bool qxInExceptionVectors(uint32_t address, uint32_t prefix)
     return ((address ^ prefix) & 0xFFF00000u) == 0;
 }
 
-// A tracking line whose address the image file does not hold: the address as "%X" writes it, by
-// hand, since a tracking pass past the image writes up to 256 of these per state.
+// A tracking line whose address the image file does not hold; a tracking pass past the image
+// writes up to 256 of these per state.
 inline void qxFormatNotInImage(CString& line, uint32_t address)
 {
     constexpr std::u16string_view kText = u" Data not found in image file at ";
-    int digits = 1;
-    while (digits < 8 && (address >> (4 * digits)) != 0)
-        ++digits;
-    WCHAR out[8];
-    for (int d = 0; d < digits; ++d)
-        out[d] = u"0123456789ABCDEF"[(address >> (4 * (digits - 1 - d))) & 15];
     line.Empty();
     line.Append(kText.data(), static_cast<int>(kText.size()));
-    line.Append(out, digits);
+    qxAppendHex(line, address, 1, true);
 }

@@ -67,16 +67,8 @@ CString AttributeText(qxXmlForm form, const qxValueList* list, uint32_t value)
         FormatRadixValue32(value, RADIX_HEXADECIMAL, text);
         break;
     case qxXmlForm::Hex:
-    {
-        int digits = 1;
-        while (digits < 8 && (value >> (4 * digits)) != 0)
-            ++digits;
-        WCHAR out[8];
-        for (int d = 0; d < digits; ++d)
-            out[d] = u"0123456789ABCDEF"[(value >> (4 * (digits - 1 - d))) & 15];
-        text.Append(out, digits);
+        qxAppendHex(text, value, 1, true);
         break;
-    }
     case qxXmlForm::List:
         text = list->NameOf(value);
         break;

@@ -84,23 +84,9 @@ bool FormatRadixValue(uint64_t value, uint8_t bits, uint8_t radix, CString& text
         text.Format(u"%c%I64u", u'u', value);
         return true;
     case RADIX_HEXADECIMAL:
-    {
-        // "h" and the digits as "%0*I64x" writes them, by hand: a setup answer holds dozens.
-        int digits = (bits + 3) / 4;
-        int needed = 1;
-        while (needed < 16 && (value >> (4 * needed)) != 0)
-            ++needed;
-        digits = digits > needed ? digits : needed;
-        WCHAR out[1 + 64];
-        out[0] = u'h';
-        for (int d = 0; d < digits; ++d)
-        {
-            const int shift = 4 * (digits - 1 - d);
-            out[1 + d] = shift < 64 ? u"0123456789abcdef"[(value >> shift) & 15] : u'0';
-        }
-        text.Append(out, 1 + digits);
+        text = u"h";
+        qxAppendHex(text, value, (bits + 3) / 4, false);
         return true;
-    }
     default:
         return false;
     }
