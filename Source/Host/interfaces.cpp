@@ -44,9 +44,17 @@ public:
     {
         return m_b ? std::u16string_view(m_b, SysStringLen(m_b)) : std::u16string_view();
     }
+    // The key as a recorded call keeps it: copied only when the host records or refuses calls.
+    const std::u16string* Recorded(bool testing)
+    {
+        if (testing)
+            m_recorded.assign(View());
+        return &m_recorded;
+    }
 
 private:
     BSTR m_b;
+    std::u16string m_recorded;
 };
 
 BSTR Give(const std::u16string& s)
@@ -350,13 +358,12 @@ public:
     }
     STDMETHODIMP GetNamedString(LONG* result, BSTR name, BSTR* value) override
     {
-        const KeyView key(name);
+        KeyView key(name);
         std::u16string v;
         bool ok = !H.Refused(SystemSlot::GetNamedString) && value && H.m_named.GetString(key.View(), v);
         if (ok)
             *value = Give(v);
-        const std::u16string recorded = H.Testing() ? std::u16string(key.View()) : std::u16string();
-        return H.Finish(SystemSlot::GetNamedString, result, ok, &recorded, {});
+        return H.Finish(SystemSlot::GetNamedString, result, ok, key.Recorded(H.Testing()), {});
     }
     STDMETHODIMP GetNamedValue32(LONG* result, BSTR name, DWORD* value) override
     {
@@ -368,13 +375,13 @@ public:
     }
     STDMETHODIMP GetNamedBool(LONG* result, BSTR name, LONG* value) override
     {
-        const KeyView key(name);
+        KeyView key(name);
         bool b = false;
         bool ok = !H.Refused(SystemSlot::GetNamedBool) && value && H.m_named.GetBool(key.View(), b);
         if (ok)
             *value = b ? 1 : 0;
-        const std::u16string recorded = H.Testing() ? std::u16string(key.View()) : std::u16string();
-        return H.Finish(SystemSlot::GetNamedBool, result, ok, &recorded, {ok ? int64_t(*value) : 0});
+        return H.Finish(SystemSlot::GetNamedBool, result, ok, key.Recorded(H.Testing()),
+                        {ok ? int64_t(*value) : 0});
     }
     STDMETHODIMP SetConnectOption(LONG* result, DWORD word) override
     {
@@ -681,24 +688,22 @@ HRESULT Host::SetNamed64(Slot slot, LONG* result, BSTR name, ULONGLONG value)
 
 HRESULT Host::GetNamed32(Slot slot, LONG* result, BSTR name, DWORD* value)
 {
-    const KeyView key(name);
+    KeyView key(name);
     uint32_t v = 0;
     bool ok = !Refused(slot) && value && m_named.GetU32(key.View(), v);
     if (ok)
         *value = v;
-    const std::u16string recorded = Testing() ? std::u16string(key.View()) : std::u16string();
-    return Finish(slot, result, ok, &recorded, {v});
+    return Finish(slot, result, ok, key.Recorded(Testing()), {v});
 }
 
 HRESULT Host::GetNamed64(Slot slot, LONG* result, BSTR name, ULONGLONG* value)
 {
-    const KeyView key(name);
+    KeyView key(name);
     uint64_t v = 0;
     bool ok = !Refused(slot) && value && m_named.GetU64(key.View(), v);
     if (ok)
         *value = v;
-    const std::u16string recorded = Testing() ? std::u16string(key.View()) : std::u16string();
-    return Finish(slot, result, ok, &recorded, {int64_t(v)});
+    return Finish(slot, result, ok, key.Recorded(Testing()), {int64_t(v)});
 }
 
 } // namespace lahost

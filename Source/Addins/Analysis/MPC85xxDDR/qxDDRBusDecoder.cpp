@@ -267,11 +267,11 @@ private:
     {
         return addIn.SetLabelValue32(labels.GetTagLabel(), value, stateOffset, 0);
     }
-    template <typename F> void ModifyTag(int32_t stateOffset, F change)
+    // True when the changed tag reached the host.
+    template <typename F> bool ModifyTag(int32_t stateOffset, F change)
     {
         uint32_t value = 0;
-        if (ReadTag(stateOffset, value))
-            WriteTag(stateOffset, change(value));
+        return ReadTag(stateOffset, value) && WriteTag(stateOffset, change(value));
     }
     uint32_t CurrentCounter()
     {
@@ -642,8 +642,8 @@ void qxDDRBusDecoderImpl::CopyPreviousTag(qxDDRStateContext& state)
     // After a decoded state nothing asks whether this one is tagged before its end, and no later
     // change of its tag clears the mark: it goes with this write rather than one of its own.
     const uint32_t tagged = state.Previous(DDR_TAG_TAGGED) ? Bit(DDR_TAG_TAGGED) : 0;
-    uint32_t value = 0;
-    if (ReadTag(0, value) && WriteTag(0, (value & ~DDR_TAG_CARRIED) | (previous & DDR_TAG_CARRIED) | tagged))
+    if (ModifyTag(0,
+                  [&](uint32_t v) { return (v & ~DDR_TAG_CARRIED) | (previous & DDR_TAG_CARRIED) | tagged; }))
         state.taggedWritten = tagged != 0;
 }
 

@@ -171,7 +171,7 @@ public:
     void BeginStateValues(std::span<const DWORD> labels)
     {
         m_stateValues.Begin(labels);
-        m_stateHost = m_link.connection ? m_link.connection->Host() : nullptr;
+        m_stateHost = LinkedHost();
     }
     void EndStateValues()
     {
