@@ -49,23 +49,20 @@ uint64_t Blanks(uint64_t x)
     return space | control;
 }
 
-// The first blank at or after p, or end: eight bytes at a time, the last few through a copy so
-// that nothing past the text is read.
+// The first blank at or after p, or end: eight bytes at a time, the last few one by one so that
+// nothing past the text is read.
 const char* TokenEnd(const char* p, const char* end)
 {
-    uint64_t x;
     for (; end - p >= 8; p += 8)
     {
+        uint64_t x;
         std::memcpy(&x, p, 8);
         if (uint64_t b = Blanks(x))
             return p + (std::countr_zero(b) >> 3);
     }
-    if (p == end)
-        return end;
-    x = 0; // zero is no blank
-    std::memcpy(&x, p, size_t(end - p));
-    uint64_t b = Blanks(x);
-    return b ? p + (std::countr_zero(b) >> 3) : end;
+    while (p != end && !IsSpace(*p))
+        ++p;
+    return p;
 }
 
 // The index of a one- or two-character code in the short table, or -1.
