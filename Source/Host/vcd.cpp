@@ -49,11 +49,13 @@ uint64_t Blanks(uint64_t x)
     return space | control;
 }
 
-// The first blank at or after p, or end: eight bytes at a time, the last few one by one so that
-// nothing past the text is read.
-const char* TokenEnd(const char* p, const char* end)
+// The first blank at or after p, or end: eight bytes at a time up to lastBlock (the last byte
+// from which eight are left, or null when fewer are), the rest one by one, so that nothing past
+// the text is read. Pointers are compared rather than counts: coverage builds trace only the
+// comparisons of integers.
+const char* TokenEnd(const char* p, const char* lastBlock, const char* end)
 {
-    for (; end - p >= 8; p += 8)
+    for (; lastBlock && p <= lastBlock; p += 8)
     {
         uint64_t x;
         std::memcpy(&x, p, 8);
@@ -63,6 +65,46 @@ const char* TokenEnd(const char* p, const char* end)
     while (p != end && !IsSpace(*p))
         ++p;
     return p;
+}
+
+// A column's name: an ASCII reference widened as it is, eight bytes checked at a time; any other
+// decoded.
+std::u16string ColumnName(std::string_view reference)
+{
+    const char* p = reference.data();
+    const char* const end = p + reference.size();
+    uint64_t high = 0;
+    if (reference.size() >= 8)
+    {
+        for (const char* const lastBlock = end - 8; p <= lastBlock && !high; p += 8)
+        {
+            uint64_t x;
+            std::memcpy(&x, p, 8);
+            high = x & 0x8080808080808080ull;
+        }
+    }
+    for (; p != end && !high; ++p)
+        high = uint8_t(*p) & 0x80;
+    if (high)
+        return Utf8ToUtf16(reference);
+    return std::u16string(reference.begin(), reference.end());
+}
+
+// token == word, a keyword of up to eight bytes compared as one number rather than by a call.
+template <size_t N> bool Is(std::string_view token, const char (&word)[N])
+{
+    constexpr size_t size = N - 1;
+    if (token.size() != size)
+        return false;
+    if constexpr (size > 8)
+        return std::memcmp(token.data(), word, size) == 0;
+    else
+    {
+        uint64_t a = 0, b = 0;
+        std::memcpy(&a, token.data(), size);
+        std::memcpy(&b, word, size);
+        return a == b;
+    }
 }
 
 // The index of a one- or two-character code in the short table, or -1.
@@ -219,13 +261,14 @@ bool VcdReader::AddLine(std::string_view line)
     }
     const char* p = line.data();
     const char* const end = p + n;
+    const char* const lastBlock = n >= 8 ? end - 8 : nullptr;
     while (true)
     {
         while (p != end && IsSpace(*p))
             ++p;
         if (p == end)
             break;
-        const char* stop = TokenEnd(p, end);
+        const char* stop = TokenEnd(p, lastBlock, end);
         if (!Token(std::string_view(p, size_t(stop - p))))
             return false;
         p = stop;
@@ -280,7 +323,7 @@ bool VcdReader::Token(std::string_view token)
     case Mode::Header:
         return HeaderToken(token);
     case Mode::Skip:
-        if (token == "$end")
+        if (Is(token, "$end"))
             m_mode = Mode::Body;
         return true;
     case Mode::Body:
@@ -293,21 +336,21 @@ bool VcdReader::HeaderToken(std::string_view token)
 {
     if (m_section == Section::None)
     {
-        if (token.front() != '$' || token == "$end")
+        if (token.front() != '$' || Is(token, "$end"))
             return Fail("\"" + std::string(token) + "\" where a $ keyword was expected");
         m_sectionName = token;
-        m_section = token == "$var"              ? Section::Var
-                    : token == "$scope"          ? Section::Scope
-                    : token == "$upscope"        ? Section::Upscope
-                    : token == "$enddefinitions" ? Section::EndDefinitions
-                                                 : Section::Other;
+        m_section = Is(token, "$var")              ? Section::Var
+                    : Is(token, "$scope")          ? Section::Scope
+                    : Is(token, "$upscope")        ? Section::Upscope
+                    : Is(token, "$enddefinitions") ? Section::EndDefinitions
+                                                   : Section::Other;
         m_wordCount = 0;
         // Only $var and $scope read their words, and no more than a well-formed one has; of
         // the others, and past that, only the count matters.
         m_wordsRead = m_section == Section::Var ? 5 : m_section == Section::Scope ? 2 : 0;
         return true;
     }
-    if (token == "$end")
+    if (Is(token, "$end"))
         return EndSection();
     if (m_wordCount < m_wordsRead)
         m_words[m_wordCount] = token;
@@ -394,7 +437,7 @@ bool VcdReader::DefineVar()
     if (!hasRange || rangeWidth != width)
         msb = static_cast<int>(width) - 1, lsb = 0;
     const std::string_view type = w[0];
-    bool numeric = type != "real" && type != "realtime" && type != "string";
+    bool numeric = !Is(type, "real") && !Is(type, "realtime") && !Is(type, "string");
 
     int slot = FindSlot(code);
     if (slot < 0)
@@ -433,7 +476,7 @@ bool VcdReader::DefineVar()
                 column = m_vars[size_t(k)].column;
         }
         if (column < 0)
-            column = m_capture.AddColumn(Utf8ToUtf16(reference), width);
+            column = m_capture.AddColumn(ColumnName(reference), width);
     }
     Slot& owner = m_slots[size_t(slot)];
     m_vars.push_back(Var{slot, column, m_signals.size(), owner.lastVar});
@@ -525,8 +568,8 @@ bool VcdReader::BodyToken(std::string_view token)
         return Time(token);
     case '$':
         // The dump sections hold plain value changes; anything else is skipped to its $end.
-        if (token != "$dumpvars" && token != "$dumpall" && token != "$dumpon" && token != "$dumpoff" &&
-            token != "$end")
+        if (!Is(token, "$dumpvars") && !Is(token, "$dumpall") && !Is(token, "$dumpon") &&
+            !Is(token, "$dumpoff") && !Is(token, "$end"))
             m_mode = Mode::Skip;
         return true;
     case 'b':
@@ -592,20 +635,24 @@ bool VcdReader::Change(std::string_view id, std::string_view bits, bool scalar)
     }
     uint64_t value = 0, unknown = 0;
     unsigned all = 0;
-    size_t i = 0;
+    const char* p = bits.data();
+    const char* const end = p + bits.size();
     // Eight digits at a time while they are all 0 or 1: each byte's low bit, gathered into one.
-    for (; i + 8 <= bits.size(); i += 8)
+    if (bits.size() >= 8)
     {
-        uint64_t chunk;
-        std::memcpy(&chunk, bits.data() + i, 8);
-        if ((chunk & 0xFEFEFEFEFEFEFEFEull) != 0x3030303030303030ull)
-            break;
-        value = value << 8 | ((chunk & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56;
-        unknown <<= 8;
+        for (const char* const lastBlock = end - 8; p <= lastBlock; p += 8)
+        {
+            uint64_t chunk;
+            std::memcpy(&chunk, p, 8);
+            if ((chunk & 0xFEFEFEFEFEFEFEFEull) != 0x3030303030303030ull)
+                break;
+            value = value << 8 | ((chunk & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56;
+            unknown <<= 8;
+        }
     }
-    for (; i < bits.size(); ++i)
+    for (; p != end; ++p)
     {
-        unsigned d = kDigits.code[uint8_t(bits[i])];
+        unsigned d = kDigits.code[uint8_t(*p)];
         all |= d;
         value = value << 1 | (d & 1);
         unknown = unknown << 1 | (d >> 1 & 1);
