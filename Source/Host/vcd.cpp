@@ -49,22 +49,35 @@ uint64_t Blanks(uint64_t x)
     return space | control;
 }
 
-// The first blank at or after p, or end: eight bytes at a time up to lastBlock (the last byte
-// from which eight are left, or null when fewer are), the rest one by one, so that nothing past
-// the text is read. Pointers are compared rather than counts: coverage builds trace only the
+// The first blank at or after p (before end), or end: eight bytes at a time, the last few too
+// when the line has eight (the line's last eight, shifted) and else through a copy, so that
+// nothing past the text is read. lastBlock is the last byte from which eight are left, or null
+// when fewer are. Pointers are compared rather than counts: coverage builds trace only the
 // comparisons of integers.
 const char* TokenEnd(const char* p, const char* lastBlock, const char* end)
 {
+    uint64_t x;
     for (; lastBlock && p <= lastBlock; p += 8)
     {
-        uint64_t x;
         std::memcpy(&x, p, 8);
         if (uint64_t b = Blanks(x))
             return p + (std::countr_zero(b) >> 3);
     }
-    while (p != end && !IsSpace(*p))
-        ++p;
-    return p;
+    if (p == end)
+        return end;
+    const size_t left = size_t(end - p);
+    if (lastBlock)
+    {
+        std::memcpy(&x, end - 8, 8);
+        x >>= 8 * (8 - left); // what comes before p goes; the zeros shifted in are no blank
+    }
+    else
+    {
+        x = 0;
+        std::memcpy(&x, p, left);
+    }
+    const uint64_t b = Blanks(x);
+    return b ? p + (std::countr_zero(b) >> 3) : end;
 }
 
 // A column's name: an ASCII reference widened as it is, eight bytes checked at a time; any other
