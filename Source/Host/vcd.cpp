@@ -316,7 +316,10 @@ void VcdReader::KeepViews(std::string_view line)
     size_t total = 0;
     for (size_t i = 0; i < count; ++i)
         total += views[i]->size();
-    std::vector<char> kept(total); // its bytes stay where they are when it is swapped in
+    // Written to the spare buffer, as the views may be into the other; a swap keeps the bytes
+    // where they are.
+    std::vector<char>& kept = m_keptSpare;
+    kept.resize(total);
     char* o = kept.data();
     for (size_t i = 0; i < count; ++i)
     {

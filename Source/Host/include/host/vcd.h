@@ -86,6 +86,7 @@ private:
     size_t m_wordCount = 0;
     size_t m_wordsRead = 0;
     std::vector<char> m_kept;          // what the views above and m_pendingBits see of earlier lines
+    std::vector<char> m_keptSpare;     // the buffer they saw before, for the next copy
     std::string m_scopePath;           // the open scopes, each with its dot: "top.ddr."
     std::vector<size_t> m_scopeStarts; // where each begins in it
     std::vector<Slot> m_slots;         // one per identifier code
