@@ -2,9 +2,8 @@
 
 #include <platform/unicode.h>
 
+#include <algorithm>
 #include <charconv>
-#include <set>
-#include <unordered_map>
 
 namespace lahost
 {
@@ -34,6 +33,20 @@ std::string TwoSignals(const std::string& name, const CaptureSignal& a, const Ca
     return "two signals are named " + name + " (" + one + " and " + other + ")";
 }
 
+// a + b == key, without building a + b.
+bool JoinedEquals(const std::string& a, const std::string& b, std::string_view key)
+{
+    return key.size() == a.size() + b.size() && key.substr(0, a.size()) == a && key.substr(a.size()) == b;
+}
+
+// The labels' names, sorted, to be looked up.
+using LabelNames = std::vector<std::string_view>;
+
+bool Named(const LabelNames& names, std::string_view name)
+{
+    return std::binary_search(names.begin(), names.end(), name);
+}
+
 // A part's bits [msb:lsb] as positions in its column's value (0 the least significant).
 struct ResolvedPart
 {
@@ -57,7 +70,8 @@ bool FindPartSignal(const std::vector<CaptureSignal>& signals, const LabelPart& 
         const std::string& key = whole ? part.text : part.signal;
         for (const CaptureSignal& s : signals)
         {
-            bool match = whole ? !s.select.empty() && (s.name + s.select == key || s.path + s.select == key)
+            bool match = whole ? !s.select.empty() && (JoinedEquals(s.name, s.select, key) ||
+                                                       JoinedEquals(s.path, s.select, key))
                                : s.name == key || s.path == key;
             if (!match)
                 continue;
@@ -228,26 +242,46 @@ bool ResolveLabels(const std::string& file, const std::vector<CaptureSignal>& si
     return true;
 }
 
-// Two signals of one name: the add-in could attach either; a label must choose.
+// Two signals of one name: the add-in could attach either; a label must choose. The first such
+// signal in the file is told, with the first of its name.
 bool CheckSignalsChosen(const std::string& file, const std::vector<CaptureSignal>& signals,
-                        const std::set<std::string>& names, std::string& error)
+                        const LabelNames& names, std::string& error)
 {
-    std::unordered_map<std::string, const CaptureSignal*> first;
-    for (const CaptureSignal& s : signals)
+    // The signals by name, each name's in the file's order: no map of copied names to build.
+    std::vector<size_t> order;
+    for (size_t i = 0; i < signals.size(); ++i)
     {
-        if (s.column < 0 || names.count(s.name))
-            continue;
-        auto [it, fresh] = first.emplace(s.name, &s);
-        if (!fresh && it->second->column != s.column)
-        {
-            std::string firstPath;
-            std::string two = TwoSignals(s.name, *it->second, s, &firstPath);
-            error = file + ":" + std::to_string(s.line) + ": " + two + "; choose one with --label " + s.name +
-                    "=" + firstPath;
-            return false;
-        }
+        if (signals[i].column >= 0 && !Named(names, signals[i].name))
+            order.push_back(i);
     }
-    return true;
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b)
+              { return signals[a].name != signals[b].name ? signals[a].name < signals[b].name : a < b; });
+    size_t clash = SIZE_MAX, clashFirst = 0;
+    for (size_t g = 0; g < order.size();)
+    {
+        const CaptureSignal& first = signals[order[g]];
+        size_t next = g + 1;
+        bool found = false;
+        for (; next < order.size() && signals[order[next]].name == first.name; ++next)
+        {
+            if (!found && signals[order[next]].column != first.column)
+            {
+                found = true;
+                if (order[next] < clash)
+                    clash = order[next], clashFirst = order[g];
+            }
+        }
+        g = next;
+    }
+    if (clash == SIZE_MAX)
+        return true;
+    const CaptureSignal& s = signals[clash];
+    std::string firstPath;
+    std::string two = TwoSignals(s.name, signals[clashFirst], s, &firstPath);
+    error = file + ":" + std::to_string(s.line) + ": " + two + "; choose one with --label " + s.name + "=" +
+            firstPath;
+    return false;
 }
 
 // A label's column, most significant part first; a part's fault or unknown bits are the label's,
@@ -292,9 +326,10 @@ bool ApplyLabels(Capture& capture, const std::vector<CaptureSignal>& signals,
     std::vector<std::vector<ResolvedPart>> resolved;
     if (!ResolveLabels(file, signals, labels, resolved, error))
         return false;
-    std::set<std::string> names;
+    LabelNames names;
     for (const LabelDefinition& l : labels)
-        names.insert(l.name);
+        names.push_back(l.name);
+    std::sort(names.begin(), names.end());
     if (!CheckSignalsChosen(file, signals, names, error))
         return false;
 
@@ -304,20 +339,32 @@ bool ApplyLabels(Capture& capture, const std::vector<CaptureSignal>& signals,
     for (size_t l = 0; l < labels.size(); ++l)
         built.push_back(BuildLabelColumn(capture, labels[l].name, resolved[l], faults[l], unknowns[l]));
     // A label hides the columns of its name; a rename also takes the old name away.
-    std::set<size_t> hidden;
+    std::vector<uint8_t> hidden(capture.Columns().size());
+    std::string utf8;
     for (size_t c = 0; c < capture.Columns().size(); ++c)
     {
-        if (names.count(Utf16ToUtf8(capture.Columns()[c].Name())))
-            hidden.insert(c);
+        // An ASCII name is its own UTF-8.
+        const std::u16string& name = capture.Columns()[c].Name();
+        if (std::all_of(name.begin(), name.end(), [](char16_t u) { return u < 0x80; }))
+        {
+            utf8.resize(name.size());
+            std::transform(name.begin(), name.end(), utf8.begin(), [](char16_t u) { return char(u); });
+        }
+        else
+            utf8 = Utf16ToUtf8(name);
+        hidden[c] = Named(names, utf8);
     }
     for (size_t l = 0; l < labels.size(); ++l)
     {
         const ResolvedPart& r = resolved[l].front();
         if (resolved[l].size() == 1 && r.low == 0 && r.width == capture.Columns()[r.column].Channels())
-            hidden.insert(r.column);
+            hidden[r.column] = 1;
     }
-    for (auto c = hidden.rbegin(); c != hidden.rend(); ++c)
-        capture.RemoveColumn(*c);
+    for (size_t c = hidden.size(); c-- > 0;)
+    {
+        if (hidden[c])
+            capture.RemoveColumn(c);
+    }
     for (size_t l = 0; l < built.size(); ++l)
     {
         size_t at = capture.AddColumn(std::move(built[l]));

@@ -5,9 +5,12 @@
 #include <platform/unicode.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <span>
 
 namespace lahost
 {
@@ -32,6 +35,89 @@ constexpr SpaceTable kSpaces;
 bool IsSpace(char c)
 {
     return kSpaces.space[uint8_t(c)];
+}
+
+// The blanks among eight bytes, each as its top bit; exact per byte, with no carry between them.
+// A line holds no LF, so the blanks are ' ' and 9 to 13.
+uint64_t Blanks(uint64_t x)
+{
+    constexpr uint64_t ones = 0x0101010101010101ull, low = ones * 0x7F, high = ones * 0x80;
+    const uint64_t t = x ^ (ones * ' ');
+    const uint64_t space = ~(((t & low) + low) | t | low);
+    const uint64_t v = x & low;
+    const uint64_t control = (ones * (127 + 14) - v) & ~x & (v + ones * (127 - 8)) & high;
+    return space | control;
+}
+
+// The first blank at or after p (before end), or end: eight bytes at a time, the last few too
+// when the line has eight (the line's last eight, shifted) and else through a copy, so that
+// nothing past the text is read. lastBlock is the last byte from which eight are left, or null
+// when fewer are. Pointers are compared rather than counts: coverage builds trace only the
+// comparisons of integers.
+const char* TokenEnd(const char* p, const char* lastBlock, const char* end)
+{
+    uint64_t x;
+    for (; lastBlock && p <= lastBlock; p += 8)
+    {
+        std::memcpy(&x, p, 8);
+        if (uint64_t b = Blanks(x))
+            return p + (std::countr_zero(b) >> 3);
+    }
+    if (p == end)
+        return end;
+    const size_t left = size_t(end - p);
+    if (lastBlock)
+    {
+        std::memcpy(&x, end - 8, 8);
+        x >>= 8 * (8 - left); // what comes before p goes; the zeros shifted in are no blank
+    }
+    else
+    {
+        x = 0;
+        std::memcpy(&x, p, left);
+    }
+    const uint64_t b = Blanks(x);
+    return b ? p + (std::countr_zero(b) >> 3) : end;
+}
+
+// A column's name: an ASCII reference widened as it is, eight bytes checked at a time; any other
+// decoded.
+std::u16string ColumnName(std::string_view reference)
+{
+    const char* p = reference.data();
+    const char* const end = p + reference.size();
+    uint64_t high = 0;
+    if (reference.size() >= 8)
+    {
+        for (const char* const lastBlock = end - 8; p <= lastBlock && !high; p += 8)
+        {
+            uint64_t x;
+            std::memcpy(&x, p, 8);
+            high = x & 0x8080808080808080ull;
+        }
+    }
+    for (; p != end && !high; ++p)
+        high = uint8_t(*p) & 0x80;
+    if (high)
+        return Utf8ToUtf16(reference);
+    return std::u16string(reference.begin(), reference.end());
+}
+
+// token == word, a keyword of up to eight bytes compared as one number rather than by a call.
+template <size_t N> bool Is(std::string_view token, const char (&word)[N])
+{
+    constexpr size_t size = N - 1;
+    if (token.size() != size)
+        return false;
+    if constexpr (size > 8)
+        return std::memcmp(token.data(), word, size) == 0;
+    else
+    {
+        uint64_t a = 0, b = 0;
+        std::memcpy(&a, token.data(), size);
+        std::memcpy(&b, word, size);
+        return a == b;
+    }
 }
 
 // The index of a one- or two-character code in the short table, or -1.
@@ -121,8 +207,20 @@ enum class VcdReader::Mode : uint8_t
     Skip // a $comment (or other section) in the body, up to its $end
 };
 
+// Only these header sections are read; the others are skipped to their $end.
+enum class VcdReader::Section : uint8_t
+{
+    None,
+    Var,
+    Scope,
+    Upscope,
+    EndDefinitions,
+    Other
+};
+
 VcdReader::VcdReader(std::string displayName, VcdOptions options)
-    : m_file(std::move(displayName)), m_options(std::move(options)), m_mode(Mode::Header)
+    : m_file(std::move(displayName)), m_options(std::move(options)), m_mode(Mode::Header),
+      m_section(Section::None)
 {
     // A reader is made per dump, and the fuzz target makes thousands a second: the table the
     // last reader of this thread gave back is taken as it is, all -1 again.
@@ -163,36 +261,75 @@ bool VcdReader::FailAt(size_t line, const std::string& what)
 bool VcdReader::AddLine(std::string_view line)
 {
     ++m_line;
-    size_t i = 0;
     const size_t n = line.size();
     // Most lines of a deep dump are one vector change, "b1010 !".
     if (m_mode == Mode::Body && !m_havePending && n >= 4 && (line[0] == 'b' || line[0] == 'B'))
     {
         const void* blank = std::memchr(line.data(), ' ', n);
         size_t at = blank ? size_t(static_cast<const char*>(blank) - line.data()) : n;
-        std::string_view code = at < n ? line.substr(at + 1) : std::string_view();
+        std::string_view code =
+            at < n ? std::string_view(line.data() + at + 1, n - at - 1) : std::string_view();
         if (!code.empty() && code.size() <= 3 && std::none_of(code.begin(), code.end(), IsSpace))
-            return Change(code, line.substr(1, at - 1), false);
+            return Change(code, std::string_view(line.data() + 1, at - 1), false);
     }
+    const char* p = line.data();
+    const char* const end = p + n;
+    const char* const lastBlock = n >= 8 ? end - 8 : nullptr;
     while (true)
     {
-        while (i < n && IsSpace(line[i]))
-            ++i;
-        if (i >= n)
+        while (p != end && IsSpace(*p))
+            ++p;
+        if (p == end)
             break;
-        size_t start = i;
-        while (i < n && !IsSpace(line[i]))
-            ++i;
-        if (!Token(line.substr(start, i - start)))
+        const char* stop = TokenEnd(p, lastBlock, end);
+        if (!Token(std::string_view(p, size_t(stop - p))))
             return false;
+        p = stop;
     }
-    // A value whose code is on a later line.
-    if (m_havePending && !m_pendingSkip && m_pendingBits.data() != m_pendingKept.data())
-    {
-        m_pendingKept.assign(m_pendingBits);
-        m_pendingBits = m_pendingKept;
-    }
+    // A section, or a value whose code is on a later line.
+    if (m_mode == Mode::Header ? m_section != Section::None : m_havePending && !m_pendingSkip)
+        KeepViews(line);
     return true;
+}
+
+// The views into the line that outlive it are copied, with those into earlier lines, to a buffer
+// of the reader's own.
+void VcdReader::KeepViews(std::string_view line)
+{
+    std::string_view* views[1 + std::size(m_words)];
+    size_t count = 0;
+    if (m_mode == Mode::Header)
+    {
+        views[count++] = &m_sectionName;
+        for (size_t i = 0; i < std::min(m_wordCount, m_wordsRead); ++i)
+            views[count++] = &m_words[i];
+    }
+    else
+        views[count++] = &m_pendingBits;
+    const auto inLine = [&](std::string_view v)
+    {
+        return !v.empty() && std::less_equal<>()(line.data(), v.data()) &&
+               std::less<>()(v.data(), line.data() + line.size());
+    };
+    if (std::none_of(views, views + count, [&](const std::string_view* v) { return inLine(*v); }))
+        return;
+    size_t total = 0;
+    for (size_t i = 0; i < count; ++i)
+        total += views[i]->size();
+    // Written to the spare buffer, as the views may be into the other; a swap keeps the bytes
+    // where they are.
+    std::vector<char>& kept = m_keptSpare;
+    kept.resize(total);
+    char* o = kept.data();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const size_t size = views[i]->size();
+        if (size)
+            std::memcpy(o, views[i]->data(), size);
+        *views[i] = std::string_view(o, size);
+        o += size;
+    }
+    m_kept.swap(kept);
 }
 
 bool VcdReader::Token(std::string_view token)
@@ -202,7 +339,7 @@ bool VcdReader::Token(std::string_view token)
     case Mode::Header:
         return HeaderToken(token);
     case Mode::Skip:
-        if (token == "$end")
+        if (Is(token, "$end"))
             m_mode = Mode::Body;
         return true;
     case Mode::Body:
@@ -213,60 +350,64 @@ bool VcdReader::Token(std::string_view token)
 
 bool VcdReader::HeaderToken(std::string_view token)
 {
-    if (m_section.empty())
+    if (m_section == Section::None)
     {
-        if (token.front() != '$' || token == "$end")
+        if (token.front() != '$' || Is(token, "$end"))
             return Fail("\"" + std::string(token) + "\" where a $ keyword was expected");
-        m_section = token;
+        m_sectionName = token;
+        m_section = Is(token, "$var")              ? Section::Var
+                    : Is(token, "$scope")          ? Section::Scope
+                    : Is(token, "$upscope")        ? Section::Upscope
+                    : Is(token, "$enddefinitions") ? Section::EndDefinitions
+                                                   : Section::Other;
         m_wordCount = 0;
         // Only $var and $scope read their words, and no more than a well-formed one has; of
         // the others, and past that, only the count matters.
-        m_wordsRead = token == "$var" ? 5 : token == "$scope" ? 2 : 0;
+        m_wordsRead = m_section == Section::Var ? 5 : m_section == Section::Scope ? 2 : 0;
         return true;
     }
-    if (token == "$end")
+    if (Is(token, "$end"))
         return EndSection();
-    // The words' strings are kept from section to section and written over.
     if (m_wordCount < m_wordsRead)
-    {
-        if (m_wordCount < m_words.size())
-            m_words[m_wordCount].assign(token);
-        else
-            m_words.emplace_back(token);
-    }
+        m_words[m_wordCount] = token;
     ++m_wordCount;
     return true;
 }
 
 bool VcdReader::EndSection()
 {
-    std::string section;
-    section.swap(m_section);
-    if (section == "$scope")
+    const Section section = m_section;
+    m_section = Section::None;
+    switch (section)
     {
+    case Section::Scope:
         if (m_wordCount != 2)
             return Fail("$scope needs a kind and a name");
-        m_scopes.push_back(m_words[1]);
-    }
-    else if (section == "$upscope")
-    {
-        if (m_scopes.empty())
+        m_scopeStarts.push_back(m_scopePath.size());
+        m_scopePath.append(m_words[1]);
+        m_scopePath += '.';
+        return true;
+    case Section::Upscope:
+        if (m_scopeStarts.empty())
             return Fail("$upscope outside any $scope");
-        m_scopes.pop_back();
-    }
-    else if (section == "$var")
+        m_scopePath.resize(m_scopeStarts.back());
+        m_scopeStarts.pop_back();
+        return true;
+    case Section::Var:
         return DefineVar();
-    else if (section == "$enddefinitions")
+    case Section::EndDefinitions:
         return EndDefinitions();
-    // $date, $version, $timescale, $comment and others say nothing about the values.
-    return true;
+    default:
+        // $date, $version, $timescale, $comment and others say nothing about the values.
+        return true;
+    }
 }
 
 bool VcdReader::DefineVar()
 {
     // type [size] code reference [bit-select]: the size may be missing, and the bit-select
     // may be joined to the reference.
-    const std::vector<std::string>& w = m_words;
+    const std::string_view* w = m_words;
     const size_t words = m_wordCount;
     bool sized;
     if (words == 3)
@@ -277,55 +418,42 @@ bool VcdReader::DefineVar()
         sized = true;
     else
         return Fail("$var needs a type, a size, an identifier code and a name");
-    size_t at = sized ? 2 : 1;
-    const std::string& code = w[at];
-    // Built in the signal itself: its name is the reference, its select the bit-select.
-    CaptureSignal signal;
-    std::string& reference = signal.name;
-    std::string& select = signal.select;
-    reference = w[at + 1];
-    if (at + 2 < words)
-        select = w[at + 2];
+    const size_t at = sized ? 2 : 1;
+    const std::string_view code = w[at];
+    std::string_view reference = w[at + 1];
+    std::string_view select = at + 2 < words ? w[at + 2] : std::string_view();
     if (select.empty())
     {
         size_t bracket = reference.find('[');
-        if (bracket != std::string::npos && bracket > 0 && reference.back() == ']')
+        if (bracket != std::string_view::npos && bracket > 0 && reference.back() == ']')
         {
-            select.assign(reference, bracket);
-            reference.resize(bracket);
+            select = std::string_view(reference.data() + bracket, reference.size() - bracket);
+            reference = std::string_view(reference.data(), bracket);
         }
     }
-    signal.line = m_line;
-    size_t pathLength = reference.size();
-    for (const auto& scope : m_scopes)
-        pathLength += scope.size() + 1;
-    signal.path.reserve(pathLength);
-    for (const auto& scope : m_scopes)
-    {
-        signal.path += scope;
-        signal.path += '.';
-    }
-    signal.path += reference;
     int msb = 0, lsb = 0;
     bool hasRange = !select.empty();
     if (hasRange && !ParseSelect(select, msb, lsb))
-        return Fail("the bit-select \"" + select + "\" of " + reference + " is not [MSB:LSB] or [BIT]");
+    {
+        return Fail("the bit-select \"" + std::string(select) + "\" of " + std::string(reference) +
+                    " is not [MSB:LSB] or [BIT]");
+    }
     unsigned rangeWidth = static_cast<unsigned>(std::abs(int64_t{msb} - lsb) + 1);
     unsigned width = rangeWidth;
     if (sized)
     {
         int size = 0;
         if (!ParseInt(w[1], size) || size < 1)
-            return Fail("the size \"" + w[1] + "\" of " + reference + " is not a number of bits");
+        {
+            return Fail("the size \"" + std::string(w[1]) + "\" of " + std::string(reference) +
+                        " is not a number of bits");
+        }
         width = static_cast<unsigned>(size);
     }
     if (!hasRange || rangeWidth != width)
         msb = static_cast<int>(width) - 1, lsb = 0;
-    signal.msb = msb;
-    signal.lsb = lsb;
-    signal.width = width;
-    const std::string& type = w[0];
-    bool numeric = type != "real" && type != "realtime" && type != "string";
+    const std::string_view type = w[0];
+    bool numeric = !Is(type, "real") && !Is(type, "realtime") && !Is(type, "string");
 
     int slot = FindSlot(code);
     if (slot < 0)
@@ -345,12 +473,13 @@ bool VcdReader::DefineVar()
         else
         {
             auto pos = std::lower_bound(m_longIds.begin(), m_longIds.end(), code,
-                                        [](const auto& e, const std::string& k) { return e.first < k; });
-            m_longIds.insert(pos, {code, slot});
+                                        [](const auto& e, std::string_view k) { return e.first < k; });
+            m_longIds.insert(pos, {std::string(code), slot});
         }
     }
     else if (m_slots[size_t(slot)].width != width || m_slots[size_t(slot)].numeric != numeric)
-        return Fail("the identifier code " + code + " is declared again with another type or size");
+        return Fail("the identifier code " + std::string(code) +
+                    " is declared again with another type or size");
 
     int column = -1;
     if (numeric && width <= 64)
@@ -363,13 +492,22 @@ bool VcdReader::DefineVar()
                 column = m_vars[size_t(k)].column;
         }
         if (column < 0)
-            column = m_capture.AddColumn(Utf8ToUtf16(reference), width);
+            column = m_capture.AddColumn(ColumnName(reference), width);
     }
-    signal.column = column;
     Slot& owner = m_slots[size_t(slot)];
     m_vars.push_back(Var{slot, column, m_signals.size(), owner.lastVar});
     owner.lastVar = static_cast<int>(m_vars.size() - 1);
-    m_signals.push_back(std::move(signal));
+    // Its name is the reference, its select the bit-select.
+    CaptureSignal& signal = m_signals.emplace_back();
+    signal.name.assign(reference);
+    signal.select.assign(select);
+    signal.path.reserve(m_scopePath.size() + reference.size());
+    signal.path.append(m_scopePath).append(reference);
+    signal.msb = msb;
+    signal.lsb = lsb;
+    signal.width = width;
+    signal.line = m_line;
+    signal.column = column;
     return true;
 }
 
@@ -385,12 +523,11 @@ int VcdReader::FindSlot(std::string_view id) const
 
 bool VcdReader::EndDefinitions()
 {
-    std::vector<std::string> wanted;
+    std::string_view wanted[2] = {"clk", "CLK"};
+    size_t names = 2;
     if (!m_options.clock.empty())
-        wanted.push_back(m_options.clock);
-    else
-        wanted = {"clk", "CLK"};
-    for (const std::string& name : wanted)
+        wanted[0] = m_options.clock, names = 1;
+    for (std::string_view name : std::span(wanted, names))
     {
         const CaptureSignal* found = nullptr;
         std::string paths;
@@ -401,8 +538,8 @@ bool VcdReader::EndDefinitions()
                 continue;
             if (found && m_clock != v.slot)
             {
-                return Fail("two signals are named " + name + " (" + found->path + " and " + s.path +
-                            "); name the clock by its path with --clock");
+                return Fail("two signals are named " + std::string(name) + " (" + found->path + " and " +
+                            s.path + "); name the clock by its path with --clock");
             }
             found = &s;
             m_clock = v.slot;
@@ -410,7 +547,7 @@ bool VcdReader::EndDefinitions()
         if (!found)
             continue;
         if (found->width != 1 || !m_slots[size_t(m_clock)].numeric)
-            return Fail("the clock " + name + " is " + std::to_string(found->width) +
+            return Fail("the clock " + std::string(name) + " is " + std::to_string(found->width) +
                         " bits wide; a clock is one bit");
         m_clockName = name;
         m_mode = Mode::Body;
@@ -420,6 +557,7 @@ bool VcdReader::EndDefinitions()
             if (v.column >= 0 && (m_sampled.empty() || v.column > m_sampled.back().column))
                 m_sampled.push_back(v);
         }
+        m_unknownSet.assign(m_sampled.size(), 0);
         return true;
     }
     if (!m_options.clock.empty())
@@ -446,13 +584,13 @@ bool VcdReader::BodyToken(std::string_view token)
         return Time(token);
     case '$':
         // The dump sections hold plain value changes; anything else is skipped to its $end.
-        if (token != "$dumpvars" && token != "$dumpall" && token != "$dumpon" && token != "$dumpoff" &&
-            token != "$end")
+        if (!Is(token, "$dumpvars") && !Is(token, "$dumpall") && !Is(token, "$dumpon") &&
+            !Is(token, "$dumpoff") && !Is(token, "$end"))
             m_mode = Mode::Skip;
         return true;
     case 'b':
     case 'B':
-        m_pendingBits = token.substr(1); // a view into the line, kept by AddLine if the line ends
+        m_pendingBits = std::string_view(token.data() + 1, token.size() - 1); // kept by AddLine past the line
         m_pendingSkip = false;
         m_havePending = true;
         return true;
@@ -465,7 +603,8 @@ bool VcdReader::BodyToken(std::string_view token)
         return true;
     default:
         if (token.size() >= 2 && IsDigit(token.front()))
-            return Change(token.substr(1), token.substr(0, 1), true);
+            return Change(std::string_view(token.data() + 1, token.size() - 1),
+                          std::string_view(token.data(), 1), true);
         return Fail("\"" + std::string(token) + "\" is not a value change, a time or a $ keyword");
     }
 }
@@ -512,20 +651,24 @@ bool VcdReader::Change(std::string_view id, std::string_view bits, bool scalar)
     }
     uint64_t value = 0, unknown = 0;
     unsigned all = 0;
-    size_t i = 0;
+    const char* p = bits.data();
+    const char* const end = p + bits.size();
     // Eight digits at a time while they are all 0 or 1: each byte's low bit, gathered into one.
-    for (; i + 8 <= bits.size(); i += 8)
+    if (bits.size() >= 8)
     {
-        uint64_t chunk;
-        std::memcpy(&chunk, bits.data() + i, 8);
-        if ((chunk & 0xFEFEFEFEFEFEFEFEull) != 0x3030303030303030ull)
-            break;
-        value = value << 8 | ((chunk & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56;
-        unknown <<= 8;
+        for (const char* const lastBlock = end - 8; p <= lastBlock; p += 8)
+        {
+            uint64_t chunk;
+            std::memcpy(&chunk, p, 8);
+            if ((chunk & 0xFEFEFEFEFEFEFEFEull) != 0x3030303030303030ull)
+                break;
+            value = value << 8 | ((chunk & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56;
+            unknown <<= 8;
+        }
     }
-    for (; i < bits.size(); ++i)
+    for (; p != end; ++p)
     {
-        unsigned d = kDigits.code[uint8_t(bits[i])];
+        unsigned d = kDigits.code[uint8_t(*p)];
         all |= d;
         value = value << 1 | (d & 1);
         unknown = unknown << 1 | (d >> 1 & 1);
@@ -577,15 +720,20 @@ void VcdReader::EndStamp()
 void VcdReader::Sample()
 {
     const size_t state = m_capture.StateCount();
-    for (const Var& v : m_sampled)
+    for (size_t k = 0; k < m_sampled.size(); ++k)
     {
+        const Var& v = m_sampled[k];
         const Slot& s = m_slots[size_t(v.slot)];
         bool before = s.dirty && v.slot != m_clock;
         uint64_t value = before ? s.oldValue : s.value;
         uint64_t unknown = before ? s.oldUnknown : s.unknown;
         m_capture.MutableColumn(size_t(v.column)).Append(value & ~unknown);
-        if (unknown)
+        // The column keeps only its first.
+        if (unknown && !m_unknownSet[k])
+        {
+            m_unknownSet[k] = 1;
             m_capture.NoteUnknown(size_t(v.column), state, m_signals[v.signal].name);
+        }
     }
     m_capture.SetStateCount(state + 1);
 }
@@ -596,8 +744,9 @@ bool VcdReader::Finish(Capture& capture, std::vector<CaptureSignal>& signals)
         return false;
     if (m_mode == Mode::Header)
     {
-        return Fail(m_section.empty() ? "the file ends before $enddefinitions"
-                                      : "the file ends inside " + m_section + ", before $enddefinitions");
+        return Fail(m_section == Section::None
+                        ? "the file ends before $enddefinitions"
+                        : "the file ends inside " + std::string(m_sectionName) + ", before $enddefinitions");
     }
     if (m_havePending)
         return Fail("a value at the end of the file has no identifier code");

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+
 #include <platform/unicode.h>
 
 using namespace lahost;
@@ -328,4 +331,102 @@ TEST(HostVcd, SectionsSpreadOverLines)
         EXPECT_EQ(States(capture, {u"A", u"Bus"}), "A 3") << fromFile;
     }
     std::remove(path.c_str());
+}
+
+// Words end at the blanks (space, tab, CR, VT, FF) and nowhere else, wherever a blank falls among
+// the bytes read together.
+TEST(HostVcd, OnlyBlanksSplitWordsAtEveryOffset)
+{
+    const std::string blanks(" \t\r\v\f");
+    for (int b = 1; b < 256; ++b)
+    {
+        const char c = static_cast<char>(b);
+        if (c == '\n')
+            continue;
+        for (size_t at = 0; at < 17; ++at)
+        {
+            const std::string reference = std::string(at + 1, 'a') + c + std::string(17 - at, 'z');
+            const std::string vcd = "$var wire 1 ! clk $end $var wire 1 \" " + reference +
+                                    " $end $enddefinitions $end\n#0 0!\n#1 1!\n";
+            Capture capture;
+            std::vector<CaptureSignal> signals;
+            std::string error;
+            const bool ok = ParseVcdText(vcd, "t.vcd", {}, capture, signals, error);
+            if (blanks.find(c) != std::string::npos)
+            {
+                // Two words: a reference and a bit-select that is none.
+                EXPECT_FALSE(ok) << b << " at " << at;
+                EXPECT_EQ(error, "t.vcd:1: the bit-select \"" + std::string(17 - at, 'z') + "\" of " +
+                                     std::string(at + 1, 'a') + " is not [MSB:LSB] or [BIT]")
+                    << b << " at " << at;
+            }
+            else
+            {
+                ASSERT_TRUE(ok) << b << " at " << at << ": " << error;
+                ASSERT_EQ(signals.size(), 2u);
+                EXPECT_EQ(signals[1].name, reference) << b << " at " << at;
+            }
+        }
+    }
+}
+
+// A word that ends the text, of every length: read whole, and nothing read past the text (which
+// has exactly its own room, so that the address sanitizer sees a byte too many).
+TEST(HostVcd, AWordAtTheEndOfTheTextIsReadWhole)
+{
+    const std::string head = "$var wire 1 ! clk $end $enddefinitions $end\n#0 0!\n#1 1!\n#2 0!\n#";
+    for (size_t zeros = 0; zeros < 20; ++zeros)
+    {
+        const std::string vcd = head + std::string(zeros, '0') + "3";
+        std::unique_ptr<char[]> exact(new char[vcd.size()]);
+        std::memcpy(exact.get(), vcd.data(), vcd.size());
+        Capture capture;
+        std::vector<CaptureSignal> signals;
+        std::string error;
+        // Cut short by a digit, the time would be #0 and go backwards.
+        ASSERT_TRUE(
+            ParseVcdText(std::string_view(exact.get(), vcd.size()), "t.vcd", {}, capture, signals, error))
+            << zeros << ": " << error;
+        EXPECT_EQ(capture.StateCount(), 1u) << zeros;
+    }
+}
+
+// The reader keeps nothing of a line once it has it: a section's keyword and words, and a value
+// whose code comes later, read from lines that are written over and freed at once.
+TEST(HostVcd, NothingOfALineIsKeptPastIt)
+{
+    const std::string vcd = "$scope\nmodule\ntop\n$end\n"
+                            "$var\nwire\n1\n!\nclk\n$end\n"
+                            "$var wire\n8\n\"\nBus[7:0]\n\n$end\n"
+                            "$upscope $end\n$enddefinitions\n$end\n"
+                            "#0 0! b1010\n\n\"\n#1 1!\n#2 0! b11\n\"\n#3 1!\n#4 0!\n";
+    Capture expected;
+    std::vector<CaptureSignal> expectedSignals;
+    std::string error;
+    ASSERT_TRUE(ParseVcdText(vcd, "t.vcd", {}, expected, expectedSignals, error)) << error;
+    ASSERT_EQ(States(expected, {u"clk", u"Bus"}), "1 A|1 3");
+
+    VcdReader reader("t.vcd", {});
+    size_t pos = 0;
+    while (pos < vcd.size())
+    {
+        const size_t lf = vcd.find('\n', pos);
+        const size_t size = lf - pos;
+        std::unique_ptr<char[]> line(new char[size + 1]);
+        std::memcpy(line.get(), vcd.data() + pos, size);
+        ASSERT_TRUE(reader.AddLine(std::string_view(line.get(), size))) << reader.Error();
+        std::memset(line.get(), '?', size + 1);
+        pos = lf + 1;
+    }
+    Capture capture;
+    std::vector<CaptureSignal> signals;
+    ASSERT_TRUE(reader.Finish(capture, signals)) << reader.Error();
+    EXPECT_EQ(States(capture, {u"clk", u"Bus"}), "1 A|1 3");
+    ASSERT_EQ(signals.size(), expectedSignals.size());
+    for (size_t i = 0; i < signals.size(); ++i)
+    {
+        EXPECT_EQ(signals[i].path, expectedSignals[i].path);
+        EXPECT_EQ(signals[i].select, expectedSignals[i].select);
+        EXPECT_EQ(signals[i].line, expectedSignals[i].line);
+    }
 }

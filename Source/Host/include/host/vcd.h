@@ -56,6 +56,8 @@ private:
     struct Var;
     enum class Mode : uint8_t;
 
+    enum class Section : uint8_t;
+
     bool Token(std::string_view token);
     bool HeaderToken(std::string_view token);
     bool EndSection();
@@ -65,6 +67,7 @@ private:
     bool Time(std::string_view token);
     bool Change(std::string_view id, std::string_view bits, bool scalar);
     int FindSlot(std::string_view id) const;
+    void KeepViews(std::string_view line);
     void EndStamp();
     void Sample();
     bool Fail(const std::string& what);
@@ -77,21 +80,25 @@ private:
     std::string m_error;
     size_t m_line = 0;
     Mode m_mode;
-    std::string m_section;            // the $keyword being read, in the header
-    std::vector<std::string> m_words; // its words up to $end: the first m_wordCount
+    Section m_section;              // the $keyword being read, in the header
+    std::string_view m_sectionName; // as written
+    std::string_view m_words[5];    // its words up to $end: the first m_wordsRead of m_wordCount
     size_t m_wordCount = 0;
-    size_t m_wordsRead = 0; // how many of them are kept
-    std::vector<std::string> m_scopes;
-    std::vector<Slot> m_slots;                          // one per identifier code
-    std::unique_ptr<int[]> m_shortIds;                  // slots of one- and two-character codes, or -1
-    std::vector<int> m_shortSet;                        // the entries of it this reader set
+    size_t m_wordsRead = 0;
+    std::vector<char> m_kept;          // what the views above and m_pendingBits see of earlier lines
+    std::vector<char> m_keptSpare;     // the buffer they saw before, for the next copy
+    std::string m_scopePath;           // the open scopes, each with its dot: "top.ddr."
+    std::vector<size_t> m_scopeStarts; // where each begins in it
+    std::vector<Slot> m_slots;         // one per identifier code
+    std::unique_ptr<int[]> m_shortIds; // slots of one- and two-character codes, or -1
+    std::vector<int> m_shortSet;       // the entries of it this reader set
     std::vector<std::pair<std::string, int>> m_longIds; // sorted
     std::vector<Var> m_vars;
-    std::vector<Var> m_sampled; // the vars that have a column of their own
+    std::vector<Var> m_sampled;        // the vars that have a column of their own
+    std::vector<uint8_t> m_unknownSet; // per sampled var: its column has noted an unknown
     std::vector<CaptureSignal> m_signals;
     std::vector<int> m_dirty;       // slots changed in this time stamp
     std::string_view m_pendingBits; // a vector value waiting for its code
-    std::string m_pendingKept;      // its digits, when the code is on a later line
     bool m_pendingSkip = false;     // a real or string value: its code is checked, not stored
     bool m_havePending = false;
     uint64_t m_time = 0;
