@@ -10,8 +10,11 @@
 
 // The bench around the add-in (reading the input, building the capture, counting reads, checking
 // texts) is not what this target tests: its comparisons would only be traced on every byte and
-// state, and its branches would count as the add-in's coverage.
-#define FUZZ_BENCH __attribute__((no_sanitize("coverage")))
+// state, and its branches would count as the add-in's coverage. Kept out of line, since a function
+// inlined into an instrumented caller is instrumented with it.
+#define FUZZ_BENCH __attribute__((no_sanitize("coverage"), noinline))
+// The small helpers that only bench functions call, inlined into them.
+#define FUZZ_BENCH_INLINE __attribute__((no_sanitize("coverage")))
 
 namespace fuzzdecode
 {
@@ -21,7 +24,7 @@ struct ReadCount
     uint64_t reads = 0;
     int64_t deepest = 0;
 
-    FUZZ_BENCH void Note(LONG offset)
+    FUZZ_BENCH_INLINE void Note(LONG offset)
     {
         ++reads;
         deepest = std::min<int64_t>(deepest, offset);
