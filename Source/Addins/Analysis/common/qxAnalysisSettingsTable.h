@@ -228,21 +228,25 @@ inline void AppendDecimal(CString& text, int n)
     text.Append(digits + at, 12 - at);
 }
 
-template <typename S> CString Key(const qxSetting<S>& row, int cs, int sub)
+// The key written over what key held, in its buffer: a walk of every key reuses one.
+template <typename S> void WriteKey(CString& key, const qxSetting<S>& row, int cs, int sub)
 {
-    CString key;
+    key = row.named.key;
     if (row.repeat == qxRepeat::Once)
-    {
-        key = row.named.key;
-        return key;
-    }
-    key.Preallocate(64); // one allocation: every key with its numbers is shorter
-    key += row.named.key;
+        return;
     AppendDecimal(key, cs);
     if (row.repeat == qxRepeat::Region)
         key += u'_';
     if (row.repeat == qxRepeat::Region || row.repeat == qxRepeat::AddressBit)
         AppendDecimal(key, sub);
+}
+
+template <typename S> CString Key(const qxSetting<S>& row, int cs, int sub)
+{
+    CString key;
+    if (row.repeat != qxRepeat::Once)
+        key.Preallocate(64); // one allocation: every key with its numbers is shorter
+    WriteKey(key, row, cs, sub);
     return key;
 }
 
@@ -615,13 +619,15 @@ void qxSaveSettings(CqxAnalysisAddInBase& addIn, const S& settings, const qxSett
 template <typename S>
 void qxRestoreSettings(CqxAnalysisAddInBase& addIn, S& settings, const qxSettingsTable<S>& table)
 {
+    CString key;
+    key.Preallocate(64);
     qxSettingsDetail::VisitPlaces(
         table, true,
         [&](const qxSetting<S>& row, int cs, int sub)
         {
             uint32_t value = 0;
-            if (!qxSettingsDetail::ReadNamed(addIn, row.named.restore, qxSettingsDetail::Key(row, cs, sub),
-                                             value) &&
+            qxSettingsDetail::WriteKey(key, row, cs, sub);
+            if (!qxSettingsDetail::ReadNamed(addIn, row.named.restore, key, value) &&
                 !(row.named.olderKey &&
                   qxSettingsDetail::ReadNamed(addIn, row.named.restore, row.named.olderKey, value)))
                 value = row.named.restoreDefault;
