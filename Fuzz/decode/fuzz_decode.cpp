@@ -420,14 +420,68 @@ FUZZ_BENCH BSTR DocumentText(std::string_view document)
     return text;
 }
 
-// The store a restore hands the host, one for every input: assigned the saved values again, it
-// keeps its nodes rather than copying some hundreds of keys afresh. The host gives it back once
-// the add-in is gone, so that an input frees what it allocates (libFuzzer runs an input again
-// when it does not).
-lahost::NamedValueStore& RestoreStore()
+// The saved values in two: the host's own ("lahost."), which a restore takes out of its store,
+// and the add-in's, which it leaves there.
+struct SavedParts
 {
-    static lahost::NamedValueStore store;
-    return store;
+    lahost::NamedValueStore host;
+    lahost::NamedValueStore addIn;
+};
+
+void Put(lahost::NamedValueStore& store, const std::u16string& key, const lahost::NamedValue& value)
+{
+    switch (value.type)
+    {
+    case lahost::NamedValue::Type::Bool:
+        store.SetBool(key, value.number != 0);
+        break;
+    case lahost::NamedValue::Type::U32:
+        store.SetU32(key, static_cast<uint32_t>(value.number));
+        break;
+    case lahost::NamedValue::Type::U64:
+        store.SetU64(key, value.number);
+        break;
+    case lahost::NamedValue::Type::String:
+        store.SetString(key, value.text);
+        break;
+    }
+}
+
+const SavedParts& Parts()
+{
+    static const SavedParts parts = []
+    {
+        SavedParts split;
+        for (const auto& [key, value] : SavedSetup().All())
+            Put(key.rfind(u"lahost.", 0) == 0 ? split.host : split.addIn, key, value);
+        return split;
+    }();
+    return parts;
+}
+
+// The add-in's saved values as a restore hands them to the host, one store for every input: an
+// input's overrides are undone afterwards, rather than some hundreds of keys copied afresh for
+// each. The host gives it back once the add-in is gone.
+struct RestoreValues
+{
+    lahost::NamedValueStore store;
+    std::vector<std::pair<const std::u16string*, lahost::NamedValue>> undo; // in the order applied
+};
+
+RestoreValues& Restore()
+{
+    static RestoreValues values;
+    return values;
+}
+
+// After a restored input: the store back as saved.
+void UndoOverrides(RestoreValues& values)
+{
+    for (auto it = values.undo.rbegin(); it != values.undo.rend(); ++it)
+        Put(values.store, *it->first, it->second);
+    values.undo.clear();
+    if (!(values.store == Parts().addIn)) // the add-in changed a value of its own
+        values.store = Parts().addIn;
 }
 
 // Connects the add-in with the input's settings; backState is the most the add-in may hold.
@@ -447,8 +501,8 @@ FUZZ_BENCH bool Connect(const Reader& in, lahost::Host& host, IUnknown* system,
         connection.SetProperties(&set, DocumentText(SetupDocument(in)));
         return true;
     }
-    lahost::NamedValueStore& store = RestoreStore();
-    store = SavedSetup();
+    RestoreValues& values = Restore();
+    lahost::NamedValueStore& store = values.store;
     const std::vector<std::u16string>& keys = OverridableKeys();
     for (size_t k = 0; k < Fields::kOverrides; ++k)
     {
@@ -458,6 +512,7 @@ FUZZ_BENCH bool Connect(const Reader& in, lahost::Host& host, IUnknown* system,
             continue;
         const std::u16string& key = keys[(index - 1u) % keys.size()];
         const uint32_t value = in.Word(at + 2);
+        values.undo.emplace_back(&key, *store.Find(key));
         if (store.Find(key)->type == lahost::NamedValue::Type::Bool)
             store.SetBool(key, value & 1);
         else if (store.Find(key)->type == lahost::NamedValue::Type::U64)
@@ -466,8 +521,12 @@ FUZZ_BENCH bool Connect(const Reader& in, lahost::Host& host, IUnknown* system,
             store.SetU32(key, value);
     }
     std::string error;
-    if (!host.RestoreHostSetup(store, error))
+    lahost::NamedValueStore hostValues = Parts().host;
+    if (!host.RestoreHostSetup(hostValues, error))
         Fail("the saved host setup does not restore: " + error);
+    // What of the host's own a restore does not take stays in the store, as it would.
+    for (const auto& [key, value] : hostValues.All())
+        Put(store, key, value);
     backState = SavedBackState(store);
     std::swap(host.NamedValues(), store);
     connection.ConnectAndRestore(&result, system);
@@ -532,7 +591,8 @@ FUZZ_BENCH void CheckTexts(const lahost::Host& host)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SavedSetup(); // before any input, so that its BSTRs and objects are not counted against one
-    RestoreStore() = SavedSetup();
+    Restore().store = Parts().addIn;
+    Restore().undo.reserve(Fields::kOverrides);
     BackStateKey();
     ImagePath();
     return 0;
@@ -568,7 +628,10 @@ extern "C" FUZZ_BENCH int LLVMFuzzerTestOneInput(const uint8_t* data, size_t siz
         if (!CanUnloadServer())
             Fail("objects are left after the last release");
         if (in.Bit(Fields::kChannels, 7))
-            std::swap(host.NamedValues(), RestoreStore());
+        {
+            std::swap(host.NamedValues(), Restore().store);
+            UndoOverrides(Restore());
+        }
     }
     if (QxLiveBstrCount() != bstrsBefore)
         Fail(std::to_string(QxLiveBstrCount() - bstrsBefore) + " BSTRs are left");
