@@ -38,8 +38,8 @@ class CountingHost;
 template <typename Interface> class CountingBase : public Interface
 {
 public:
-    CountingBase(CountingHost& owner, Interface* host, ReadCount& reads)
-        : m_owner(owner), m_host(host), m_reads(reads)
+    CountingBase(CountingHost& owner, Interface* host, ReadCount& reads, bool& namedWrites)
+        : m_owner(owner), m_host(host), m_reads(reads), m_namedWrites(namedWrites)
     {
     }
     STDMETHODIMP QueryInterface(REFIID riid, void** out) override;
@@ -101,10 +101,12 @@ public:
     }
     STDMETHODIMP SetNamedValue32(LONG* result, BSTR name, DWORD value) override
     {
+        m_namedWrites = true;
         return m_host->SetNamedValue32(result, name, value);
     }
     STDMETHODIMP SetNamedValue64(LONG* result, BSTR name, ULONGLONG value) override
     {
+        m_namedWrites = true;
         return m_host->SetNamedValue64(result, name, value);
     }
     STDMETHODIMP GetNamedValue32(LONG* result, BSTR name, DWORD* value) override
@@ -120,6 +122,7 @@ protected:
     CountingHost& m_owner;
     Interface* m_host;
     ReadCount& m_reads;
+    bool& m_namedWrites;
 };
 
 class CountingSystem final : public CountingBase<IqxAnalysisSystem>
@@ -238,10 +241,12 @@ public:
     STDMETHODIMP EndProgress(LONG* result) override { return m_host->EndProgress(result); }
     STDMETHODIMP SetNamedString(LONG* result, BSTR name, BSTR value) override
     {
+        m_namedWrites = true;
         return m_host->SetNamedString(result, name, value);
     }
     STDMETHODIMP SetNamedBool(LONG* result, BSTR name, BYTE value) override
     {
+        m_namedWrites = true;
         return m_host->SetNamedBool(result, name, value);
     }
     STDMETHODIMP GetNamedString(LONG* result, BSTR name, BSTR* value) override
@@ -286,7 +291,8 @@ class CountingHost
 {
 public:
     explicit CountingHost(lahost::Host& host)
-        : m_host(host), m_system(*this, host.System(), reads), m_system2(*this, host.System2(), reads)
+        : m_host(host), m_system(*this, host.System(), reads, namedWrites),
+          m_system2(*this, host.System2(), reads, namedWrites)
     {
     }
     CountingHost(const CountingHost&) = delete;
@@ -313,6 +319,8 @@ public:
     }
 
     ReadCount reads;
+    // Whether the add-in has set a named value.
+    bool namedWrites = false;
 
 private:
     lahost::Host& m_host;

@@ -466,6 +466,7 @@ struct RestoreValues
 {
     lahost::NamedValueStore store;
     std::vector<std::pair<const std::u16string*, lahost::NamedValue>> undo; // in the order applied
+    bool hostValuesLeft = false; // the host's own that its restore left in the store
 };
 
 RestoreValues& Restore()
@@ -474,14 +475,15 @@ RestoreValues& Restore()
     return values;
 }
 
-// After a restored input: the store back as saved.
-void UndoOverrides(RestoreValues& values)
+// After a restored input: the store back as saved, afresh when more than the overrides changed.
+void UndoOverrides(RestoreValues& values, bool otherChanges)
 {
-    for (auto it = values.undo.rbegin(); it != values.undo.rend(); ++it)
-        Put(values.store, *it->first, it->second);
-    values.undo.clear();
-    if (!(values.store == Parts().addIn)) // the add-in changed a value of its own
+    if (otherChanges)
         values.store = Parts().addIn;
+    else
+        for (auto it = values.undo.rbegin(); it != values.undo.rend(); ++it)
+            Put(values.store, *it->first, it->second);
+    values.undo.clear();
 }
 
 // Connects the add-in with the input's settings; backState is the most the add-in may hold.
@@ -527,6 +529,7 @@ FUZZ_BENCH bool Connect(const Reader& in, lahost::Host& host, IUnknown* system,
     // What of the host's own a restore does not take stays in the store, as it would.
     for (const auto& [key, value] : hostValues.All())
         Put(store, key, value);
+    values.hostValuesLeft = hostValues.Size() != 0;
     backState = SavedBackState(store);
     std::swap(host.NamedValues(), store);
     connection.ConnectAndRestore(&result, system);
@@ -630,7 +633,7 @@ extern "C" FUZZ_BENCH int LLVMFuzzerTestOneInput(const uint8_t* data, size_t siz
         if (in.Bit(Fields::kChannels, 7))
         {
             std::swap(host.NamedValues(), Restore().store);
-            UndoOverrides(Restore());
+            UndoOverrides(Restore(), counting.namedWrites || Restore().hostValuesLeft);
         }
     }
     if (QxLiveBstrCount() != bstrsBefore)
