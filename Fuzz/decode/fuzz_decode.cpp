@@ -180,7 +180,7 @@ std::string ProgramImage()
     return text + "S70500010000F9\n";
 }
 
-const std::string& ImagePath()
+FUZZ_BENCH const std::string& ImagePath()
 {
     static const std::string path = []
     {
@@ -315,7 +315,7 @@ FUZZ_BENCH bool BuildCapture(const Reader& in, lahost::Capture& capture)
     return builder.Finish(capture);
 }
 
-lahost::HostOptions Options()
+FUZZ_BENCH lahost::HostOptions Options()
 {
     lahost::HostOptions options;
     options.messageStream = nullptr;
@@ -326,7 +326,7 @@ lahost::HostOptions Options()
 // The named values and the host's labels of an add-in that decodes (chip select 0 on, its regions
 // the whole address space, BackState as when fresh), as a restore finds them: one changed value
 // is then enough to reach the decoder.
-const lahost::NamedValueStore& SavedSetup()
+FUZZ_BENCH const lahost::NamedValueStore& SavedSetup()
 {
     static const lahost::NamedValueStore saved = []
     {
@@ -363,7 +363,7 @@ const lahost::NamedValueStore& SavedSetup()
 }
 
 // The saved values an override may change: the add-in's own numbers and flags.
-const std::vector<std::u16string>& OverridableKeys()
+FUZZ_BENCH const std::vector<std::u16string>& OverridableKeys()
 {
     static const std::vector<std::u16string> keys = []
     {
@@ -377,7 +377,7 @@ const std::vector<std::u16string>& OverridableKeys()
 }
 
 // The key of BackState among the saved values: the first whose name ends in it.
-const std::u16string& BackStateKey()
+FUZZ_BENCH const std::u16string& BackStateKey()
 {
     static const std::u16string key = []
     {
@@ -398,7 +398,7 @@ const std::u16string& BackStateKey()
 }
 
 // BackState as a restore finds it.
-uint32_t SavedBackState(const lahost::NamedValueStore& store)
+FUZZ_BENCH uint32_t SavedBackState(const lahost::NamedValueStore& store)
 {
     return static_cast<uint32_t>(store.Find(BackStateKey())->number);
 }
@@ -428,7 +428,8 @@ struct SavedParts
     lahost::NamedValueStore addIn;
 };
 
-void Put(lahost::NamedValueStore& store, const std::u16string& key, const lahost::NamedValue& value)
+FUZZ_BENCH void Put(lahost::NamedValueStore& store, const std::u16string& key,
+                    const lahost::NamedValue& value)
 {
     switch (value.type)
     {
@@ -447,7 +448,7 @@ void Put(lahost::NamedValueStore& store, const std::u16string& key, const lahost
     }
 }
 
-const SavedParts& Parts()
+FUZZ_BENCH const SavedParts& Parts()
 {
     static const SavedParts parts = []
     {
@@ -469,14 +470,14 @@ struct RestoreValues
     bool hostValuesLeft = false; // the host's own that its restore left in the store
 };
 
-RestoreValues& Restore()
+FUZZ_BENCH_INLINE RestoreValues& Restore()
 {
     static RestoreValues values;
     return values;
 }
 
 // After a restored input: the store back as saved, afresh when more than the overrides changed.
-void UndoOverrides(RestoreValues& values, bool otherChanges)
+FUZZ_BENCH void UndoOverrides(RestoreValues& values, bool otherChanges)
 {
     if (otherChanges)
         values.store = Parts().addIn;
