@@ -10,8 +10,11 @@
 
 // The bench around the add-in (reading the input, building the capture, counting reads, checking
 // texts) is not what this target tests: its comparisons would only be traced on every byte and
-// state, and its branches would count as the add-in's coverage.
-#define FUZZ_BENCH __attribute__((no_sanitize("coverage")))
+// state, and its branches would count as the add-in's coverage. Kept out of line, since a function
+// inlined into an instrumented caller is instrumented with it.
+#define FUZZ_BENCH __attribute__((no_sanitize("coverage"), noinline))
+// The small helpers that only bench functions call, inlined into them.
+#define FUZZ_BENCH_INLINE __attribute__((no_sanitize("coverage")))
 
 namespace fuzzdecode
 {
@@ -21,7 +24,7 @@ struct ReadCount
     uint64_t reads = 0;
     int64_t deepest = 0;
 
-    FUZZ_BENCH void Note(LONG offset)
+    FUZZ_BENCH_INLINE void Note(LONG offset)
     {
         ++reads;
         deepest = std::min<int64_t>(deepest, offset);
@@ -35,8 +38,8 @@ class CountingHost;
 template <typename Interface> class CountingBase : public Interface
 {
 public:
-    CountingBase(CountingHost& owner, Interface* host, ReadCount& reads)
-        : m_owner(owner), m_host(host), m_reads(reads)
+    CountingBase(CountingHost& owner, Interface* host, ReadCount& reads, bool& namedWrites)
+        : m_owner(owner), m_host(host), m_reads(reads), m_namedWrites(namedWrites)
     {
     }
     STDMETHODIMP QueryInterface(REFIID riid, void** out) override;
@@ -98,10 +101,12 @@ public:
     }
     STDMETHODIMP SetNamedValue32(LONG* result, BSTR name, DWORD value) override
     {
+        m_namedWrites = true;
         return m_host->SetNamedValue32(result, name, value);
     }
     STDMETHODIMP SetNamedValue64(LONG* result, BSTR name, ULONGLONG value) override
     {
+        m_namedWrites = true;
         return m_host->SetNamedValue64(result, name, value);
     }
     STDMETHODIMP GetNamedValue32(LONG* result, BSTR name, DWORD* value) override
@@ -117,6 +122,7 @@ protected:
     CountingHost& m_owner;
     Interface* m_host;
     ReadCount& m_reads;
+    bool& m_namedWrites;
 };
 
 class CountingSystem final : public CountingBase<IqxAnalysisSystem>
@@ -235,10 +241,12 @@ public:
     STDMETHODIMP EndProgress(LONG* result) override { return m_host->EndProgress(result); }
     STDMETHODIMP SetNamedString(LONG* result, BSTR name, BSTR value) override
     {
+        m_namedWrites = true;
         return m_host->SetNamedString(result, name, value);
     }
     STDMETHODIMP SetNamedBool(LONG* result, BSTR name, BYTE value) override
     {
+        m_namedWrites = true;
         return m_host->SetNamedBool(result, name, value);
     }
     STDMETHODIMP GetNamedString(LONG* result, BSTR name, BSTR* value) override
@@ -283,7 +291,8 @@ class CountingHost
 {
 public:
     explicit CountingHost(lahost::Host& host)
-        : m_host(host), m_system(*this, host.System(), reads), m_system2(*this, host.System2(), reads)
+        : m_host(host), m_system(*this, host.System(), reads, namedWrites),
+          m_system2(*this, host.System2(), reads, namedWrites)
     {
     }
     CountingHost(const CountingHost&) = delete;
@@ -310,6 +319,8 @@ public:
     }
 
     ReadCount reads;
+    // Whether the add-in has set a named value.
+    bool namedWrites = false;
 
 private:
     lahost::Host& m_host;

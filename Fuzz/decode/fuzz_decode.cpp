@@ -24,6 +24,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 const CLSID& GetAddInClassId()
@@ -69,13 +70,13 @@ struct Reader
 {
     const uint8_t* data;
     size_t size;
-    FUZZ_BENCH uint8_t Byte(size_t at) const { return at < size ? data[at] : 0; }
-    FUZZ_BENCH uint32_t Word(size_t at) const
+    FUZZ_BENCH_INLINE uint8_t Byte(size_t at) const { return at < size ? data[at] : 0; }
+    FUZZ_BENCH_INLINE uint32_t Word(size_t at) const
     {
         return uint32_t(Byte(at)) | uint32_t(Byte(at + 1)) << 8 | uint32_t(Byte(at + 2)) << 16 |
                uint32_t(Byte(at + 3)) << 24;
     }
-    FUZZ_BENCH bool Bit(size_t at, int bit) const { return (Byte(at) >> bit) & 1; }
+    FUZZ_BENCH_INLINE bool Bit(size_t at, int bit) const { return (Byte(at) >> bit) & 1; }
 };
 
 // The header's fields, by offset. kChannels: the labels' channel counts (see Channels), and in
@@ -97,24 +98,37 @@ constexpr size_t kDDREnd = kAddIn + 38;
 } // namespace Fields
 static_assert(Fields::kAddIn + 6 * Fields::kOverrides <= kHeader && Fields::kDDREnd <= kHeader);
 
-std::string Hex(uint32_t value)
+// The document's pieces appended in turn to one string, which then grows only a few times.
+template <typename... Parts> FUZZ_BENCH_INLINE void Add(std::string& text, const Parts&... parts)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "h%08x", value);
-    return text;
+    (text.append(std::string_view(parts)), ...);
 }
 
-const char* OnOff(bool on)
+FUZZ_BENCH_INLINE void AddHex(std::string& text, uint32_t value)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "h%08x", value);
+    text += digits;
+}
+
+FUZZ_BENCH_INLINE void AddDecimal(std::string& text, long value)
+{
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%ld", value);
+    text += digits;
+}
+
+FUZZ_BENCH_INLINE const char* OnOff(bool on)
 {
     return on ? "On" : "Off";
 }
 
-const char* TF(bool on)
+FUZZ_BENCH_INLINE const char* TF(bool on)
 {
     return on ? "T" : "F";
 }
 
-unsigned Channels(const Reader& in, size_t label)
+FUZZ_BENCH_INLINE unsigned Channels(const Reader& in, size_t label)
 {
     const uint8_t c = in.Byte(Fields::kChannels);
 #ifdef FUZZ_DDR
@@ -166,7 +180,7 @@ std::string ProgramImage()
     return text + "S70500010000F9\n";
 }
 
-const std::string& ImagePath()
+FUZZ_BENCH const std::string& ImagePath()
 {
     static const std::string path = []
     {
@@ -177,68 +191,88 @@ const std::string& ImagePath()
     return path;
 }
 
-std::string DecodingSections(const Reader& in)
+FUZZ_BENCH void AddDecodingSections(std::string& xml, const Reader& in)
 {
     const uint8_t d = in.Byte(Fields::kDecoding);
     const uint32_t groups = in.Word(Fields::kMnemonics) & 0x1FF;
     static const char* const kGroups[] = {"Enable",      "RotateShift", "Subtract",       "Compare", "Branch",
                                           "Conditional", "Trap",        "SpecialPurpose", "Common"};
-    std::string xml = "<DecodingOptions>\n<ExternalBus Cache='" + std::string(OnOff(d & 1)) +
-                      "' TrackingAddress='" + Hex(in.Word(Fields::kTracking)) + "' BackState='" +
-                      Hex(in.Word(Fields::kBackState)) + "' DataBusConnected='" + TF(d & 2) +
-                      "'/>\n<SimplifiedMnemonics";
+    Add(xml, "<DecodingOptions>\n<ExternalBus Cache='", OnOff(d & 1), "' TrackingAddress='");
+    AddHex(xml, in.Word(Fields::kTracking));
+    xml += "' BackState='";
+    AddHex(xml, in.Word(Fields::kBackState));
+    Add(xml, "' DataBusConnected='", TF(d & 2), "'/>\n<SimplifiedMnemonics");
     for (size_t g = 0; g < std::size(kGroups); ++g)
-        xml += std::string(" ") + kGroups[g] + "='" + TF((groups >> g) & 1) + "'";
-    xml += "/>\n<ExceptionDecoding Prefix_Enb='" + std::string(OnOff(d & 4)) + "' Prefix='" +
-           ((d & 8) ? "hfff00000" : "h00000000") + "'/>\n<EndianMode Endian='" +
-           ((d & 16) ? "LittleEndian" : "BigEndian") + "'/>\n</DecodingOptions>\n";
-    xml += "<OpcodeSource>\n<ImageFile Enable='" + std::string(TF(d & 32)) + "' Filename='" +
-           ((d & 32) ? ImagePath() : "") + "'/>\n<ImageRelocation Enable='" + TF(d & 64) +
-           "' RelocatedBaseAddress='" + std::to_string(static_cast<int32_t>(in.Word(Fields::kRelocation))) +
-           "' NegativeOffset='" + TF(d & 128) + "'/>\n</OpcodeSource>\n";
-    return xml;
+        Add(xml, " ", kGroups[g], "='", TF((groups >> g) & 1), "'");
+    Add(xml, "/>\n<ExceptionDecoding Prefix_Enb='", OnOff(d & 4), "' Prefix='",
+        (d & 8) ? "hfff00000" : "h00000000", "'/>\n<EndianMode Endian='",
+        (d & 16) ? "LittleEndian" : "BigEndian", "'/>\n</DecodingOptions>\n");
+    Add(xml, "<OpcodeSource>\n<ImageFile Enable='", TF(d & 32), "' Filename='");
+    if (d & 32)
+        xml += ImagePath();
+    Add(xml, "'/>\n<ImageRelocation Enable='", TF(d & 64), "' RelocatedBaseAddress='");
+    AddDecimal(xml, static_cast<int32_t>(in.Word(Fields::kRelocation)));
+    Add(xml, "' NegativeOffset='", TF(d & 128), "'/>\n</OpcodeSource>\n");
 }
 
 #ifdef FUZZ_DDR
 // kAddIn: CAS code, burst (length 2 bits, type, registered DIMM, MSRCID), chip-select enables,
 // row bits (2 bits each), column bits (2 bits each), region types of region 0 per chip select,
 // then per chip select region 0's start and end (8 bytes each).
-std::string SetupDocument(const Reader& in)
+FUZZ_BENCH std::string SetupDocument(const Reader& in)
 {
     constexpr size_t f = Fields::kAddIn;
     static const char* const kCas[] = {"15", "20", "25", "30", "10", "0", "-15", "25.0"};
     static const char* const kBurst[] = {"2", "4", "8", "3"};
     const uint8_t burst = in.Byte(f + 1);
-    std::string xml = "<Properties>\n<DDRBusOptions>\n<MSRCIDSignal Use='" + std::string(OnOff(burst & 16)) +
-                      "'/>\n<CASBurst CASLatency='" + kCas[in.Byte(f) & 7] + "' BurstLength='" +
-                      kBurst[burst & 3] + "' BurstType='" + ((burst & 4) ? "Interleaved" : "Sequential") +
-                      "' RegisteredDIMM='" + OnOff(burst & 8) + "'/>\n";
+    std::string xml;
+    xml.reserve(2048);
+    Add(xml, "<Properties>\n<DDRBusOptions>\n<MSRCIDSignal Use='", OnOff(burst & 16),
+        "'/>\n<CASBurst CASLatency='", kCas[in.Byte(f) & 7], "' BurstLength='", kBurst[burst & 3],
+        "' BurstType='", (burst & 4) ? "Interleaved" : "Sequential", "' RegisteredDIMM='", OnOff(burst & 8),
+        "'/>\n");
     for (int cs = 0; cs < 4; ++cs)
     {
         const unsigned rows = (in.Byte(f + 3) >> (2 * cs)) & 3;
         const unsigned columns = (in.Byte(f + 4) >> (2 * cs)) & 3;
-        xml += "<ChipSelect Number='" + std::to_string(cs) + "' BankEnabled='" + OnOff(in.Bit(f + 2, cs)) +
-               "' RowBits='" + std::to_string(12 + rows) + "' ColumnBits='" + std::to_string(8 + columns) +
-               "'>\n<InstDataRegion Region='0' IDBaseAddress='" + Hex(in.Word(f + 6 + 8 * cs)) +
-               "' IDEndAddress='" + Hex(in.Word(f + 10 + 8 * cs)) + "' RegionType='" +
-               (in.Bit(f + 5, cs) ? "Data" : "Instruction") + "'/>\n</ChipSelect>\n";
+        xml += "<ChipSelect Number='";
+        AddDecimal(xml, cs);
+        Add(xml, "' BankEnabled='", OnOff(in.Bit(f + 2, cs)), "' RowBits='");
+        AddDecimal(xml, 12 + rows);
+        xml += "' ColumnBits='";
+        AddDecimal(xml, 8 + columns);
+        xml += "'>\n<InstDataRegion Region='0' IDBaseAddress='";
+        AddHex(xml, in.Word(f + 6 + 8 * cs));
+        xml += "' IDEndAddress='";
+        AddHex(xml, in.Word(f + 10 + 8 * cs));
+        Add(xml, "' RegionType='", in.Bit(f + 5, cs) ? "Data" : "Instruction", "'/>\n</ChipSelect>\n");
     }
-    return xml + "</DDRBusOptions>\n" + DecodingSections(in) + "</Properties>\n";
+    xml += "</DDRBusOptions>\n";
+    AddDecodingSections(xml, in);
+    xml += "</Properties>\n";
+    return xml;
 }
 #else
 // kAddIn: chip-select enables, then memory widths (2 bits each, 8 chip selects).
-std::string SetupDocument(const Reader& in)
+FUZZ_BENCH std::string SetupDocument(const Reader& in)
 {
     constexpr size_t f = Fields::kAddIn;
     static const char* const kWidths[] = {"8", "16", "32", "64"};
-    std::string xml = "<Properties>\n<MemoryMap>\n";
+    std::string xml;
+    xml.reserve(2048);
+    xml += "<Properties>\n<MemoryMap>\n";
     for (int cs = 0; cs < 8; ++cs)
     {
         const uint16_t widths = static_cast<uint16_t>(in.Byte(f + 1) | in.Byte(f + 2) << 8);
-        xml += "<ChipSelect Number='" + std::to_string(cs) + "' BankEnabled='" + OnOff(in.Bit(f, cs)) +
-               "' MemWidth='" + kWidths[(widths >> (2 * cs)) & 3] + "'/>\n";
+        xml += "<ChipSelect Number='";
+        AddDecimal(xml, cs);
+        Add(xml, "' BankEnabled='", OnOff(in.Bit(f, cs)), "' MemWidth='", kWidths[(widths >> (2 * cs)) & 3],
+            "'/>\n");
     }
-    return xml + "</MemoryMap>\n" + DecodingSections(in) + "</Properties>\n";
+    xml += "</MemoryMap>\n";
+    AddDecodingSections(xml, in);
+    xml += "</Properties>\n";
+    return xml;
 }
 #endif
 
@@ -281,7 +315,7 @@ FUZZ_BENCH bool BuildCapture(const Reader& in, lahost::Capture& capture)
     return builder.Finish(capture);
 }
 
-lahost::HostOptions Options()
+FUZZ_BENCH lahost::HostOptions Options()
 {
     lahost::HostOptions options;
     options.messageStream = nullptr;
@@ -292,7 +326,7 @@ lahost::HostOptions Options()
 // The named values and the host's labels of an add-in that decodes (chip select 0 on, its regions
 // the whole address space, BackState as when fresh), as a restore finds them: one changed value
 // is then enough to reach the decoder.
-const lahost::NamedValueStore& SavedSetup()
+FUZZ_BENCH const lahost::NamedValueStore& SavedSetup()
 {
     static const lahost::NamedValueStore saved = []
     {
@@ -329,7 +363,7 @@ const lahost::NamedValueStore& SavedSetup()
 }
 
 // The saved values an override may change: the add-in's own numbers and flags.
-const std::vector<std::u16string>& OverridableKeys()
+FUZZ_BENCH const std::vector<std::u16string>& OverridableKeys()
 {
     static const std::vector<std::u16string> keys = []
     {
@@ -343,7 +377,7 @@ const std::vector<std::u16string>& OverridableKeys()
 }
 
 // The key of BackState among the saved values: the first whose name ends in it.
-const std::u16string& BackStateKey()
+FUZZ_BENCH const std::u16string& BackStateKey()
 {
     static const std::u16string key = []
     {
@@ -364,7 +398,7 @@ const std::u16string& BackStateKey()
 }
 
 // BackState as a restore finds it.
-uint32_t SavedBackState(const lahost::NamedValueStore& store)
+FUZZ_BENCH uint32_t SavedBackState(const lahost::NamedValueStore& store)
 {
     return static_cast<uint32_t>(store.Find(BackStateKey())->number);
 }
@@ -386,9 +420,76 @@ FUZZ_BENCH BSTR DocumentText(std::string_view document)
     return text;
 }
 
+// The saved values in two: the host's own ("lahost."), which a restore takes out of its store,
+// and the add-in's, which it leaves there.
+struct SavedParts
+{
+    lahost::NamedValueStore host;
+    lahost::NamedValueStore addIn;
+};
+
+FUZZ_BENCH void Put(lahost::NamedValueStore& store, const std::u16string& key,
+                    const lahost::NamedValue& value)
+{
+    switch (value.type)
+    {
+    case lahost::NamedValue::Type::Bool:
+        store.SetBool(key, value.number != 0);
+        break;
+    case lahost::NamedValue::Type::U32:
+        store.SetU32(key, static_cast<uint32_t>(value.number));
+        break;
+    case lahost::NamedValue::Type::U64:
+        store.SetU64(key, value.number);
+        break;
+    case lahost::NamedValue::Type::String:
+        store.SetString(key, value.text);
+        break;
+    }
+}
+
+FUZZ_BENCH const SavedParts& Parts()
+{
+    static const SavedParts parts = []
+    {
+        SavedParts split;
+        for (const auto& [key, value] : SavedSetup().All())
+            Put(key.rfind(u"lahost.", 0) == 0 ? split.host : split.addIn, key, value);
+        return split;
+    }();
+    return parts;
+}
+
+// The add-in's saved values as a restore hands them to the host, one store for every input: an
+// input's overrides are undone afterwards, rather than some hundreds of keys copied afresh for
+// each. The host gives it back once the add-in is gone.
+struct RestoreValues
+{
+    lahost::NamedValueStore store;
+    std::vector<std::pair<const std::u16string*, lahost::NamedValue>> undo; // in the order applied
+    bool hostValuesLeft = false; // the host's own that its restore left in the store
+};
+
+FUZZ_BENCH_INLINE RestoreValues& Restore()
+{
+    static RestoreValues values;
+    return values;
+}
+
+// After a restored input: the store back as saved, afresh when more than the overrides changed.
+FUZZ_BENCH void UndoOverrides(RestoreValues& values, bool otherChanges)
+{
+    if (otherChanges)
+        values.store = Parts().addIn;
+    else
+        for (auto it = values.undo.rbegin(); it != values.undo.rend(); ++it)
+            Put(values.store, *it->first, it->second);
+    values.undo.clear();
+}
+
 // Connects the add-in with the input's settings; backState is the most the add-in may hold.
-bool Connect(const Reader& in, lahost::Host& host, IUnknown* system, CqxAnalysisSystemConnection2& connection,
-             uint32_t& backState)
+FUZZ_BENCH bool Connect(const Reader& in, lahost::Host& host, IUnknown* system,
+                        CqxAnalysisSystemConnection2& connection, uint32_t& backState)
 {
     LONG result = 0;
     if (!in.Bit(Fields::kChannels, 7))
@@ -403,7 +504,8 @@ bool Connect(const Reader& in, lahost::Host& host, IUnknown* system, CqxAnalysis
         connection.SetProperties(&set, DocumentText(SetupDocument(in)));
         return true;
     }
-    lahost::NamedValueStore store = SavedSetup();
+    RestoreValues& values = Restore();
+    lahost::NamedValueStore& store = values.store;
     const std::vector<std::u16string>& keys = OverridableKeys();
     for (size_t k = 0; k < Fields::kOverrides; ++k)
     {
@@ -413,6 +515,7 @@ bool Connect(const Reader& in, lahost::Host& host, IUnknown* system, CqxAnalysis
             continue;
         const std::u16string& key = keys[(index - 1u) % keys.size()];
         const uint32_t value = in.Word(at + 2);
+        values.undo.emplace_back(&key, *store.Find(key));
         if (store.Find(key)->type == lahost::NamedValue::Type::Bool)
             store.SetBool(key, value & 1);
         else if (store.Find(key)->type == lahost::NamedValue::Type::U64)
@@ -421,15 +524,20 @@ bool Connect(const Reader& in, lahost::Host& host, IUnknown* system, CqxAnalysis
             store.SetU32(key, value);
     }
     std::string error;
-    if (!host.RestoreHostSetup(store, error))
+    lahost::NamedValueStore hostValues = Parts().host;
+    if (!host.RestoreHostSetup(hostValues, error))
         Fail("the saved host setup does not restore: " + error);
+    // What of the host's own a restore does not take stays in the store, as it would.
+    for (const auto& [key, value] : hostValues.All())
+        Put(store, key, value);
+    values.hostValuesLeft = hostValues.Size() != 0;
     backState = SavedBackState(store);
-    host.NamedValues() = std::move(store);
+    std::swap(host.NamedValues(), store);
     connection.ConnectAndRestore(&result, system);
     return result == 1;
 }
 
-FUZZ_BENCH bool ValidUtf16(std::u16string_view text)
+FUZZ_BENCH_INLINE bool ValidUtf16(std::u16string_view text)
 {
     const char16_t* p = text.data();
     const size_t n = text.size();
@@ -487,12 +595,14 @@ FUZZ_BENCH void CheckTexts(const lahost::Host& host)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SavedSetup(); // before any input, so that its BSTRs and objects are not counted against one
+    Restore().store = Parts().addIn;
+    Restore().undo.reserve(Fields::kOverrides);
     BackStateKey();
     ImagePath();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" FUZZ_BENCH int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const Reader in{data, size};
     const long bstrsBefore = QxLiveBstrCount();
@@ -521,6 +631,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Fail("the add-in still holds " + std::to_string(host.ReferenceCount()) + " host references");
         if (!CanUnloadServer())
             Fail("objects are left after the last release");
+        if (in.Bit(Fields::kChannels, 7))
+        {
+            std::swap(host.NamedValues(), Restore().store);
+            UndoOverrides(Restore(), counting.namedWrites || Restore().hostValuesLeft);
+        }
     }
     if (QxLiveBstrCount() != bstrsBefore)
         Fail(std::to_string(QxLiveBstrCount() - bstrsBefore) + " BSTRs are left");

@@ -349,7 +349,18 @@ bool NamedKeyLess::operator()(std::u16string_view a, std::u16string_view b) cons
     const char16_t* x = a.data();
     const char16_t* y = b.data();
     const size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (size_t i = 0; i < n; ++i)
+    size_t i = 0;
+    // Keys share long beginnings ("DDRDataBankStartAddress0_"): those are passed four units at
+    // a time, and only the units where they part compared in order.
+    for (; i + 4 <= n; i += 4)
+    {
+        uint64_t p, q;
+        std::memcpy(&p, x + i, sizeof p);
+        std::memcpy(&q, y + i, sizeof q);
+        if (p != q)
+            break;
+    }
+    for (; i < n; ++i)
     {
         if (x[i] != y[i])
             return x[i] < y[i];

@@ -1,12 +1,15 @@
 // The memory-bus settings as XML setup documents: the exact text of every query, documents read
 // back, and what malformed or partial documents do.
 #include "DDRTestHost.h"
+#include "qxAnalysisSettingsTable.h"
 
 #include <platform/unicode.h>
 
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -363,3 +366,56 @@ TEST_F(DDRXml, NumbersInOtherForms)
     EXPECT_EQ(Settings().GetACTChipSelect(), 4u);
 }
 } // namespace
+
+// The settings' decimal reader against the scanner it stands in for: whether a number reads and
+// its value, for blanks, signs, stray text, numbers past 32 bits and random strings.
+TEST(SettingsDecimal, ReadsAsSwscanfDoes)
+{
+    std::vector<std::u16string> texts = {u"",
+                                         u" ",
+                                         u"12",
+                                         u" -7",
+                                         u"+3",
+                                         u"-",
+                                         u"+",
+                                         u"x1",
+                                         u"1x",
+                                         u"--1",
+                                         u"- 1",
+                                         u"\t\n\v\f\r5",
+                                         u"\x85"
+                                         u"5",
+                                         u"\xA0"
+                                         u"5",
+                                         u"2147483647",
+                                         u"2147483648",
+                                         u"-2147483648",
+                                         u"-2147483649",
+                                         u"4294967296",
+                                         u"99999999999999999999",
+                                         u"007",
+                                         u"0x10",
+                                         u"\xFF11"
+                                         u"1"};
+    const char16_t alphabet[] = u" \t\v\r-+0123456789xA\x85";
+    uint32_t seed = 7;
+    for (int i = 0; i < 4000; ++i)
+    {
+        std::u16string text;
+        seed = seed * 1103515245u + 12345u;
+        const uint32_t length = (seed >> 16) % 15;
+        for (uint32_t k = 0; k < length; ++k)
+        {
+            seed = seed * 1103515245u + 12345u;
+            text += alphabet[(seed >> 16) % (std::size(alphabet) - 1)];
+        }
+        texts.push_back(text);
+    }
+    for (const std::u16string& text : texts)
+    {
+        int32_t expected = 12345, value = 12345;
+        const bool scanned = swscanf(text.c_str(), u"%d", &expected) == 1;
+        EXPECT_EQ(qxSettingsDetail::ScanDecimal(text.c_str(), value), scanned) << Utf16ToUtf8(text);
+        EXPECT_EQ(value, expected) << Utf16ToUtf8(text);
+    }
+}

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -120,6 +121,38 @@ TEST(RadixText, Format)
     uint32_t back = 0;
     EXPECT_TRUE(ParseRadixValue(text, back));
     EXPECT_EQ(back, 0xDEADBEEFu) << "the settings' writer and reader agree";
+}
+
+// Hexadecimal by hand as "%0*llX" and "%0*llx" write it, at every digit count and padding.
+TEST(RadixText, HexAsPrintfWritesIt)
+{
+    const uint64_t values[] = {0,
+                               1,
+                               0xF,
+                               0x10,
+                               0xFF,
+                               0x100,
+                               0xDEADBEEF,
+                               0x7FFFFFFF,
+                               0xFFFFFFFF,
+                               0x100000000ull,
+                               0x0123456789ABCDEFull,
+                               0x8000000000000000ull,
+                               ~0ull};
+    const int widths[] = {-1, 0, 1, 2, 7, 8, 9, 15, 16, 17, 40, 64, 65, 100};
+    for (uint64_t value : values)
+        for (int width : widths)
+            for (bool upper : {true, false})
+            {
+                char expected[80];
+                const int padded = width > 64 ? 64 : width;
+                std::snprintf(expected, sizeof expected, upper ? "%0*llX" : "%0*llx", padded,
+                              static_cast<unsigned long long>(value));
+                CString text = u"x";
+                qxAppendHex(text, value, width, upper);
+                EXPECT_EQ(Utf16ToUtf8(text.View()), std::string("x") + expected)
+                    << std::hex << value << std::dec << " width " << width;
+            }
 }
 
 TEST(ClassIds, TextForm)

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 using namespace lahost;
 
@@ -150,4 +152,40 @@ TEST(HostNamedValueFile, IllFormedUtf8IsRefusedWithItsPlace)
     std::u16string s;
     ASSERT_TRUE(store.GetString(u"S\u00E9", s));
     EXPECT_EQ(s, u"\u00E9\u20AC\U0001F600");
+}
+
+// Keys in the order of std::u16string's comparison, wherever two part: in the first four units,
+// after some, at the end of the shorter, and in units above 0x7FFF.
+TEST(HostNamedValueOrder, KeysPartWhereTheyDifferAsStringsCompare)
+{
+    const std::u16string stem = u"DDRDataBankStartAddress";
+    std::vector<std::u16string> keys = {u"",
+                                        u"A",
+                                        u"B",
+                                        u"AB",
+                                        stem,
+                                        stem + u"0",
+                                        stem + u"0_1",
+                                        stem + u"0_10",
+                                        stem + u"1_0",
+                                        stem.substr(0, 3),
+                                        stem.substr(0, 4),
+                                        stem.substr(0, 5),
+                                        stem.substr(0, 8) + u"\xFFFF",
+                                        stem.substr(0, 8) + u"\x8000",
+                                        stem.substr(0, 8) + u"\x7FFF",
+                                        std::u16string(u"DDQ") + u"\xD800"};
+    for (size_t at = 0; at < stem.size(); ++at)
+    {
+        std::u16string other = stem;
+        other[at] = static_cast<char16_t>(other[at] + 1);
+        keys.push_back(other);
+        other[at] = static_cast<char16_t>(other[at] - 2);
+        keys.push_back(other);
+    }
+    const lahost::NamedKeyLess less;
+    for (const std::u16string& a : keys)
+        for (const std::u16string& b : keys)
+            EXPECT_EQ(less(a, b), a < b)
+                << std::string(a.begin(), a.end()) << " / " << std::string(b.begin(), b.end());
 }

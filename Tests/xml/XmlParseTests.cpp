@@ -1,5 +1,6 @@
 // Parsing: well-formedness, the first message kept, and the records the index holds.
 #include "XmlIndexSnapshot.h"
+#include "qxXmlChars.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,18 @@ TEST(XmlParse, TagsLongerThanTheirLengthFieldsFail)
             EXPECT_EQ(c.endTag ? records.at(1).endTag : records.at(2).startTag,
                       c.endTag ? XML_MAX_END_TAG : XML_MAX_START_TAG);
         }
+    }
+}
+
+// The scanners' character classes, every code unit: ASCII space, letters and digits only.
+TEST(XmlParse, CharacterClassesHoldTheirAsciiMembersOnly)
+{
+    for (uint32_t u = 0; u <= 0xFFFF; ++u)
+    {
+        const WCHAR c = static_cast<WCHAR>(u);
+        EXPECT_EQ(XmlIsSpace(c), u == ' ' || u == '\t' || u == '\n' || u == '\r') << u;
+        EXPECT_EQ(XmlIsLetter(c), (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z')) << u;
+        EXPECT_EQ(XmlIsDigit(c), u >= '0' && u <= '9') << u;
     }
 }
 } // namespace

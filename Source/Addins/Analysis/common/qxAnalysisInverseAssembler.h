@@ -86,9 +86,19 @@ public:
         settings = std::make_unique<typename Parts::Settings>(addIn);
         busDecoder = std::make_unique<typename Parts::BusDecoder>(addIn, labelSet.get(), settings.get());
         mnemonicDecoder = std::make_unique<qxAnalysisMnemonicDecoder>(*addIn, Parts::kMnemonicVariant);
-        propertySheet =
-            std::make_unique<typename Parts::PropertySheet>(displayName, settings.get(), addIn, nullptr, 0);
         outputLine.Preallocate(512);
+    }
+    // Made when a menu command first opens it: most instances only decode, and its pages and their
+    // message maps are some hundreds of allocations.
+    typename Parts::PropertySheet& PropertySheet(typename Parts::AddIn* addIn)
+    {
+        if (!propertySheet)
+        {
+            propertySheet = std::make_unique<typename Parts::PropertySheet>(displayName, settings.get(),
+                                                                            addIn, nullptr, 0);
+            propertySheet->SetInstanceName(sheetTitle);
+        }
+        return *propertySheet;
     }
     ~qxAnalysisAddInContext() = default;
     qxAnalysisAddInContext(const qxAnalysisAddInContext&) = delete;
@@ -99,6 +109,8 @@ public:
     std::unique_ptr<typename Parts::BusDecoder> busDecoder;
     std::unique_ptr<qxAnalysisMnemonicDecoder> mnemonicDecoder;
     std::unique_ptr<typename Parts::PropertySheet> propertySheet;
+    // The sheet's title: the name SetInstanceName gave last, which a restore does not change.
+    CString sheetTitle;
     CString instanceName;
     CString displayName;
     CString outputLine;
@@ -219,15 +231,18 @@ template <typename Traits> void qxAnalysisInverseAssembler<Traits>::OnMenuComman
     if (page < 0)
         return;
     m_context->lastMenuPage = page;
-    m_context->propertySheet->SetActivePage(page);
-    if (m_context->propertySheet->DoModal() == IDOK)
+    auto& sheet = m_context->PropertySheet(&Self());
+    sheet.SetActivePage(page);
+    if (sheet.DoModal() == IDOK)
         NotifySetupChanged();
 }
 
 template <typename Traits> void qxAnalysisInverseAssembler<Traits>::SetInstanceName(const CString& name)
 {
     m_context->instanceName = name;
-    m_context->propertySheet->SetInstanceName(name);
+    m_context->sheetTitle = name;
+    if (m_context->propertySheet)
+        m_context->propertySheet->SetInstanceName(name);
 }
 
 template <typename Traits> bool qxAnalysisInverseAssembler<Traits>::SaveSetup()

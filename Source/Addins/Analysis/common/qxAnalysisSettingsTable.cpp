@@ -112,7 +112,7 @@ bool ReadAttribute(qxXmlDocumentHandle& document, const WCHAR* attribute, qxXmlF
     {
         int32_t number = 0;
         if (list->numbers)
-            return swscanf(text.GetString(), u"%d", &number) == 1 && list->ValueOfNumber(number, value);
+            return ScanDecimal(text.GetString(), number) && list->ValueOfNumber(number, value);
         return list->ValueOfName(text, value);
     }
     case qxXmlForm::None:

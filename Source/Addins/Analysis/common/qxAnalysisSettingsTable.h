@@ -188,11 +188,31 @@ template <typename F> bool ReadChild(qxXmlDocumentHandle& document, const WCHAR*
     return true;
 }
 
+// What swscanf(text, u"%d", &value) == 1 reads: blanks, a sign, decimal digits wrapping in 32 bits,
+// and nothing after them looked at. By hand: a chip select's or region's number and a listed number
+// are read for every setup, and the general scanner cost more than the rest of the element.
+inline bool ScanDecimal(const WCHAR* text, int32_t& value)
+{
+    const WCHAR* p = text;
+    while (*p == u' ' || static_cast<unsigned>(*p - u'\t') <= static_cast<unsigned>(u'\r' - u'\t'))
+        ++p;
+    const bool negative = *p == u'-';
+    if (*p == u'-' || *p == u'+')
+        ++p;
+    if (static_cast<unsigned>(*p - u'0') > 9u)
+        return false;
+    uint32_t number = 0;
+    for (; static_cast<unsigned>(*p - u'0') <= 9u; ++p)
+        number = number * 10u + static_cast<uint32_t>(*p - u'0');
+    value = static_cast<int32_t>(negative ? 0u - number : number);
+    return true;
+}
+
 // A decimal number as "%d" reads it, sign and all.
 inline bool ReadDecimal(qxXmlDocumentHandle& document, const WCHAR* name, int32_t& value)
 {
     CString text;
-    return document.GetAttribute(name, text) && swscanf(text.GetString(), u"%d", &value) == 1;
+    return document.GetAttribute(name, text) && ScanDecimal(text.GetString(), value);
 }
 
 inline int Count(qxRepeat repeat, int chipSelects, int regions, int addressBits)
@@ -228,21 +248,25 @@ inline void AppendDecimal(CString& text, int n)
     text.Append(digits + at, 12 - at);
 }
 
-template <typename S> CString Key(const qxSetting<S>& row, int cs, int sub)
+// The key written over what key held, in its buffer: a walk of every key reuses one.
+template <typename S> void WriteKey(CString& key, const qxSetting<S>& row, int cs, int sub)
 {
-    CString key;
+    key = row.named.key;
     if (row.repeat == qxRepeat::Once)
-    {
-        key = row.named.key;
-        return key;
-    }
-    key.Preallocate(64); // one allocation: every key with its numbers is shorter
-    key += row.named.key;
+        return;
     AppendDecimal(key, cs);
     if (row.repeat == qxRepeat::Region)
         key += u'_';
     if (row.repeat == qxRepeat::Region || row.repeat == qxRepeat::AddressBit)
         AppendDecimal(key, sub);
+}
+
+template <typename S> CString Key(const qxSetting<S>& row, int cs, int sub)
+{
+    CString key;
+    if (row.repeat != qxRepeat::Once)
+        key.Preallocate(64); // one allocation: every key with its numbers is shorter
+    WriteKey(key, row, cs, sub);
     return key;
 }
 
@@ -615,13 +639,15 @@ void qxSaveSettings(CqxAnalysisAddInBase& addIn, const S& settings, const qxSett
 template <typename S>
 void qxRestoreSettings(CqxAnalysisAddInBase& addIn, S& settings, const qxSettingsTable<S>& table)
 {
+    CString key;
+    key.Preallocate(64);
     qxSettingsDetail::VisitPlaces(
         table, true,
         [&](const qxSetting<S>& row, int cs, int sub)
         {
             uint32_t value = 0;
-            if (!qxSettingsDetail::ReadNamed(addIn, row.named.restore, qxSettingsDetail::Key(row, cs, sub),
-                                             value) &&
+            qxSettingsDetail::WriteKey(key, row, cs, sub);
+            if (!qxSettingsDetail::ReadNamed(addIn, row.named.restore, key, value) &&
                 !(row.named.olderKey &&
                   qxSettingsDetail::ReadNamed(addIn, row.named.restore, row.named.olderKey, value)))
                 value = row.named.restoreDefault;

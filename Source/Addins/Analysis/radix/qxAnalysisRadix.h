@@ -32,15 +32,14 @@ bool FormatRadixValue8(uint8_t value, uint8_t radix, CString& text);
 inline void qxAppendHex(CString& text, uint64_t value, int minDigits, bool upper)
 {
     const char16_t* digitOf = upper ? u"0123456789ABCDEF" : u"0123456789abcdef";
-    int needed = 1;
-    while (needed < 16 && (value >> (4 * needed)) != 0)
-        ++needed;
+    // All sixteen digits are written, and the text taken from the end: a loop of fixed length and
+    // no test a digit.
+    const int needed = value == 0 ? 1 : (67 - __builtin_clzll(value)) / 4;
     const int digits = minDigits > 64 ? 64 : minDigits > needed ? minDigits : needed;
     WCHAR out[64];
-    for (int d = 0; d < digits; ++d)
-    {
-        const int shift = 4 * (digits - 1 - d);
-        out[d] = shift < 64 ? digitOf[(value >> shift) & 15] : u'0';
-    }
-    text.Append(out, digits);
+    for (int d = 64 - digits; d < 48; ++d)
+        out[d] = u'0';
+    for (int i = 0; i < 16; ++i)
+        out[63 - i] = digitOf[(value >> (4 * i)) & 15];
+    text.Append(out + 64 - digits, digits);
 }

@@ -2,6 +2,8 @@
 #include "qxXmlChars.h"
 #include "qxXmlDocument.h"
 
+#include <cstring>
+
 namespace
 {
 constexpr XmlCharSet NOT_IN_ATTRIBUTE_NAMES{u" \t\n\r<>=/?[]'\"&"};
@@ -38,9 +40,48 @@ bool qxXmlDocument::PlaceCursor(int position, qxXmlTokenizer& cursor) const
     return true;
 }
 
+// An element's start tag only; a current processing instruction goes the long way.
+const qxXmlAttributeList* qxXmlDocument::ListedAttributes(int position) const
+{
+    if ((m_nodeType > XML_NODE_ELEMENT && position == m_current) || !IsElement(position))
+        return nullptr;
+    const qxXmlElementRecord& r = Rec(position);
+    const size_t length = static_cast<size_t>(r.StartTagLength());
+    if (r.start < 0 || static_cast<size_t>(r.start) + length > static_cast<size_t>(m_text.GetLength()))
+        return nullptr;
+    // Everything the scan reads lies in the start tag, so the same text gives the same list.
+    const WCHAR* tag = m_text.GetString() + r.start;
+    qxXmlAttributeList& list = m_attributes;
+    if (list.position == position && list.start == r.start && list.tag.size() == length &&
+        std::memcmp(list.tag.data(), tag, length * sizeof(WCHAR)) == 0)
+        return &list;
+    qxXmlTokenizer cursor(m_text, 0, m_documentFlags);
+    PlaceCursor(position, cursor);
+    cursor.ListAttributes(list.entries);
+    list.position = position;
+    list.start = r.start;
+    list.tag.assign(tag, length);
+    return &list;
+}
+
 bool qxXmlDocument::GetAttributeAt(int position, const WCHAR* name, CString& value) const
 {
     value.Empty();
+    if (!name)
+        return false;
+    if (const qxXmlAttributeList* list = ListedAttributes(position))
+    {
+        const WCHAR* text = m_text.GetString();
+        for (const qxXmlAttributeEntry& entry : list->entries)
+        {
+            if (!qxXmlTokenizer::MatchesName(text, entry.nameStart, entry.nameEnd, name))
+                continue;
+            if (!entry.valueMissing)
+                value = XmlUnescapeText(text + entry.valueStart, entry.valueEnd - entry.valueStart + 1);
+            return true;
+        }
+        return false;
+    }
     qxXmlTokenizer cursor(m_text, 0, m_documentFlags);
     if (!name || !PlaceCursor(position, cursor) || !cursor.FindAttribute(name, 0))
         return false;

@@ -8,19 +8,24 @@
 
 #include <string>
 
+// The classes below test a character once where they can: the scans run them on every
+// character, and in a fuzz build every comparison is traced.
 inline bool XmlIsSpace(WCHAR c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    constexpr uint64_t kSpaces =
+        uint64_t{1} << ' ' | uint64_t{1} << '\t' | uint64_t{1} << '\n' | uint64_t{1} << '\r';
+    return c <= ' ' && ((kSpaces >> c) & 1) != 0;
 }
 
 inline bool XmlIsLetter(WCHAR c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    // Setting bit 5 folds 'A'-'Z' onto 'a'-'z', and nothing else into that range.
+    return static_cast<unsigned>((c | 0x20) - 'a') < 26u;
 }
 
 inline bool XmlIsDigit(WCHAR c)
 {
-    return c >= '0' && c <= '9';
+    return static_cast<unsigned>(c - '0') < 10u;
 }
 
 // What may begin a start tag's name: everything from 'a' up counts, as the scanner reads it.

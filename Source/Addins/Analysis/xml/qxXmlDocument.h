@@ -128,6 +128,17 @@ private:
 
 bool XmlSkipWhitespace(const WCHAR* text, int& offset);
 
+// One attribute name of a start tag and what FindAttribute gives for it when it is the first to
+// match: its value (quotes excluded), or none.
+struct qxXmlAttributeEntry
+{
+    int nameStart;
+    int nameEnd;
+    int valueStart;
+    int valueEnd;
+    bool valueMissing;
+};
+
 class qxXmlTokenizer
 {
 public:
@@ -141,6 +152,10 @@ public:
     bool MatchName(const WCHAR* name) const;
     int ParseNode(qxXmlNodeInfo& node);
     bool FindAttribute(const WCHAR* name, int index);
+    // Every attribute name FindAttribute would try in turn, each with its answer, in one pass.
+    void ListAttributes(std::vector<qxXmlAttributeEntry>& entries);
+    // MatchName against a name token listed before.
+    static bool MatchesName(const WCHAR* text, int start, int end, const WCHAR* name);
 
     int TokenStart() const { return m_tokenStart; }
     int TokenEnd() const { return m_tokenEnd; }
@@ -221,6 +236,17 @@ struct qxXmlSavedPositions
     qxXmlSavedPositions(const qxXmlSavedPositions&) = delete;
     qxXmlSavedPositions& operator=(const qxXmlSavedPositions&) = delete;
     ~qxXmlSavedPositions();
+};
+
+// The attributes of the start tag read last, listed once for its lookups: the settings read one
+// element's attributes one after another. The tag's text is kept, so that a lookup finds the
+// list still good by comparing the text, whatever edits came between.
+struct qxXmlAttributeList
+{
+    int position = 0; // 0: none
+    int start = 0;
+    std::u16string tag;
+    std::vector<qxXmlAttributeEntry> entries;
 };
 
 // The start tag that AddElement wrote last, for as long as nothing else has changed the text or
@@ -370,6 +396,7 @@ private:
     bool HasAttributeValue(int candidate, const WCHAR* attrName, const WCHAR* close) const;
     bool HasChildNamed(int candidate, const WCHAR* name) const;
     bool PlaceCursor(int position, qxXmlTokenizer& cursor) const;
+    const qxXmlAttributeList* ListedAttributes(int position) const;
     CString ScannedTagName(int p) const;
     int ScannedTagNameLength(int p) const;
     CString EndTagName(int p) const;
@@ -404,6 +431,7 @@ private:
     qxXmlSavedPositions* m_saved = nullptr;
     qxXmlElementIndex m_index;
     qxXmlWrittenTag m_written;
+    mutable qxXmlAttributeList m_attributes;
 };
 
 // Undecodable UTF-8 becomes '?' (63); code points above 0xFFFF become surrogate pairs.

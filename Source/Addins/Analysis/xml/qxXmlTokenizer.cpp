@@ -63,11 +63,16 @@ CString qxXmlTokenizer::GetTokenText() const
 
 bool qxXmlTokenizer::MatchName(const WCHAR* name) const
 {
+    return MatchesName(m_text, m_tokenStart, m_tokenEnd, name);
+}
+
+bool qxXmlTokenizer::MatchesName(const WCHAR* text, int start, int end, const WCHAR* name)
+{
     if (!name)
         return false;
-    int count = m_tokenEnd - m_tokenStart + 1;
+    int count = end - start + 1;
     for (int i = 0; i < count; ++i)
-        if (name[i] == 0 || name[i] != m_text[m_tokenStart + i])
+        if (name[i] == 0 || name[i] != text[start + i])
             return false;
     WCHAR next = name[count < 0 ? 0 : count];
     return next == 0 || next == ' ' || next == '=' || next == '/' || next == '[' || next == ']';
@@ -175,4 +180,76 @@ bool qxXmlTokenizer::FindAttribute(const WCHAR* name, int index)
     m_tokenStart = m_nameEnd + 1;
     m_tokenEnd = m_nameEnd;
     return true;
+}
+
+// FindAttribute's scan with no name found: the scan reads the tag the same way whatever name it
+// looks for, and a name, once found, takes the first value that follows it after a '=' (a quoted
+// value without one is passed over), or none when another name or the tag's end comes first.
+void qxXmlTokenizer::ListAttributes(std::vector<qxXmlAttributeEntry>& entries)
+{
+    entries.clear();
+    bool valueNext = false;
+    bool tagName = !m_nameSkipped;
+    size_t open = SIZE_MAX; // the entry still waiting for its value
+    auto take = [&](int start, int end)
+    {
+        if (open == SIZE_MAX)
+            return;
+        entries[open].valueStart = start;
+        entries[open].valueEnd = end;
+        entries[open].valueMissing = false;
+        open = SIZE_MAX;
+    };
+    for (;;)
+    {
+        while (m_position < m_length && XmlIsSpace(m_text[m_position]))
+            ++m_position;
+        if (m_position >= m_length)
+            break;
+        WCHAR c = m_text[m_position];
+        if (c == '"' || c == '\'')
+        {
+            int q = m_position + 1;
+            while (q < m_length && m_text[q] != c)
+                ++q;
+            if (valueNext)
+                take(m_position + 1, q - 1);
+            m_position = q < m_length ? q + 1 : q;
+            valueNext = false;
+            continue;
+        }
+        if (valueNext)
+        {
+            int q = m_position;
+            while (q < m_length && !XmlIsSpace(m_text[q]) && m_text[q] != '>')
+                ++q;
+            if (q == m_position)
+                break;
+            take(m_position, q - 1);
+            m_position = q;
+            valueNext = false;
+            continue;
+        }
+        int q = m_position;
+        while (q < m_length && !ATTRIBUTE_NAME_ENDS.Has(m_text[q]))
+            ++q;
+        if (q == m_position)
+        {
+            if (c != '=')
+                break;
+            valueNext = true;
+            ++m_position;
+            continue;
+        }
+        const int start = m_position;
+        m_position = q;
+        if (tagName)
+        {
+            tagName = false;
+            continue;
+        }
+        // An open name without a value keeps none: this name ends its search.
+        open = entries.size();
+        entries.push_back({start, q - 1, q, q - 1, true});
+    }
 }
