@@ -1,0 +1,211 @@
+#include "qxXmlWriter.h"
+
+#include "qxXmlChars.h"
+#include "qxXmlDocument.h"
+#include "qxXmlDocumentHandle.h"
+
+qxXmlWriter::qxXmlWriter()
+{
+    // A settings answer has some fifty elements and a few hundred attributes.
+    m_elements.reserve(64);
+    m_attributes.reserve(256);
+    m_pieces.reserve(4096);
+    m_elements.emplace_back();
+    m_attributes.emplace_back();
+}
+
+bool qxXmlWriter::AddElement(const WCHAR* name)
+{
+    if (!Add(m_parent, m_current, name))
+        return false;
+    SetPositions(m_parent, static_cast<int>(m_elements.size()) - 1, 0);
+    return true;
+}
+
+bool qxXmlWriter::AddChildElement(const WCHAR* name)
+{
+    if (m_current == 0 || !Add(m_current, m_child, name))
+        return false;
+    m_child = static_cast<int>(m_elements.size()) - 1;
+    return true;
+}
+
+bool qxXmlWriter::EnterElement()
+{
+    if (m_current == 0)
+        return false;
+    SetPositions(m_current, m_child, 0);
+    return true;
+}
+
+bool qxXmlWriter::LeaveElement()
+{
+    if (m_parent == 0)
+        return false;
+    SetPositions(m_elements[static_cast<size_t>(m_parent)].parent, m_parent, m_current);
+    return true;
+}
+
+bool qxXmlWriter::SetChildAttributeBool(const WCHAR* name, bool value)
+{
+    return SetChildAttribute(name, value ? XML_TEXT_TRUE : XML_TEXT_FALSE);
+}
+
+bool qxXmlWriter::SetChildAttributeInt(const WCHAR* name, int value)
+{
+    // "%d" by hand.
+    WCHAR digits[12];
+    int at = 11;
+    digits[at] = 0;
+    unsigned v = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    do
+    {
+        digits[--at] = static_cast<WCHAR>(u'0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (value < 0)
+        digits[--at] = u'-';
+    return SetChildAttribute(name, digits + at);
+}
+
+// What the document refuses to add, this refuses too: a name that would not read back as itself,
+// one too long for an end tag, an element too deep for a record.
+bool qxXmlWriter::Add(int parent, int after, const WCHAR* name)
+{
+    if (!XmlIsWritableTagName(name))
+        return false;
+    const int nameLength = XmlLength(name);
+    if (nameLength + 3 > XML_MAX_END_TAG)
+        return false;
+    int level = 0;
+    for (int a = parent; a != 0; a = m_elements[static_cast<size_t>(a)].parent)
+        ++level;
+    if (level > XML_MAX_LEVEL)
+        return false;
+    const int e = static_cast<int>(m_elements.size());
+    Element element;
+    element.parent = parent;
+    element.name = static_cast<int>(m_pieces.size());
+    element.nameLength = nameLength;
+    m_pieces.append(name, static_cast<size_t>(nameLength));
+    Element& p = m_elements[static_cast<size_t>(parent)];
+    if (after == 0)
+        after = p.lastChild;
+    if (after == 0)
+        p.firstChild = e;
+    else
+    {
+        element.next = m_elements[static_cast<size_t>(after)].next;
+        m_elements[static_cast<size_t>(after)].next = e;
+    }
+    if (element.next == 0)
+        p.lastChild = e;
+    m_elements.push_back(element);
+    return true;
+}
+
+int qxXmlWriter::StartTagLength(const Element& e) const
+{
+    return 1 + e.nameLength + e.attributesLength + (e.firstChild ? 1 : 2);
+}
+
+bool qxXmlWriter::SetAttributeOf(int element, const WCHAR* name, const WCHAR* value)
+{
+    if (element == 0 || !XmlIsWritableAttributeName(name))
+        return false;
+    if (!value)
+        value = u"";
+    const int nameLength = XmlLength(name);
+    const int length = nameLength + XmlEscapedValueLength(value) + 4; // " name='value'"
+    Element& e = m_elements[static_cast<size_t>(element)];
+    // A name set before keeps its place and takes the new value.
+    int found = 0;
+    for (int a = e.firstAttribute; a != 0 && found == 0; a = m_attributes[static_cast<size_t>(a)].next)
+    {
+        const Attribute& attribute = m_attributes[static_cast<size_t>(a)];
+        if (attribute.nameLength == nameLength &&
+            m_pieces.compare(static_cast<size_t>(attribute.start + 1), static_cast<size_t>(nameLength), name,
+                             static_cast<size_t>(nameLength)) == 0)
+            found = a;
+    }
+    const int delta = length - (found ? m_attributes[static_cast<size_t>(found)].length : 0);
+    if (StartTagLength(e) + delta > XML_MAX_START_TAG)
+        return false;
+    const size_t start = m_pieces.size();
+    m_pieces.resize(start + static_cast<size_t>(length));
+    WCHAR* out = m_pieces.data() + start;
+    *out++ = ' ';
+    out = std::char_traits<WCHAR>::copy(out, name, static_cast<size_t>(nameLength)) + nameLength;
+    *out++ = '=';
+    *out++ = '\'';
+    out = XmlWriteEscapedValue(out, value);
+    *out = '\'';
+    e.attributesLength += delta;
+    if (found)
+    {
+        m_attributes[static_cast<size_t>(found)].start = static_cast<int>(start);
+        m_attributes[static_cast<size_t>(found)].length = length;
+        return true;
+    }
+    Attribute attribute;
+    attribute.start = static_cast<int>(start);
+    attribute.length = length;
+    attribute.nameLength = nameLength;
+    const int a = static_cast<int>(m_attributes.size());
+    m_attributes.push_back(attribute);
+    if (e.lastAttribute)
+        m_attributes[static_cast<size_t>(e.lastAttribute)].next = a;
+    else
+        e.firstAttribute = a;
+    e.lastAttribute = a;
+    return true;
+}
+
+// Every element on a line of its own: «<name attributes/>», or its start tag, its children and
+// its end tag each on theirs.
+CString qxXmlWriter::GetText() const
+{
+    int length = 0;
+    for (size_t i = 1; i < m_elements.size(); ++i)
+    {
+        const Element& e = m_elements[i];
+        length += StartTagLength(e) + 2 + (e.firstChild ? e.nameLength + 5 : 0);
+    }
+    CString text;
+    text.Preallocate(length);
+    const WCHAR* pieces = m_pieces.data();
+    auto close = [&](const Element& e)
+    {
+        text.Append(u"</", 2);
+        text.Append(pieces + e.name, e.nameLength);
+        text.Append(u">\r\n", 3);
+    };
+    int at = m_elements[0].firstChild;
+    while (at != 0)
+    {
+        const Element& e = m_elements[static_cast<size_t>(at)];
+        text.AppendChar('<');
+        text.Append(pieces + e.name, e.nameLength);
+        for (int a = e.firstAttribute; a != 0; a = m_attributes[static_cast<size_t>(a)].next)
+        {
+            const Attribute& attribute = m_attributes[static_cast<size_t>(a)];
+            text.Append(pieces + attribute.start, attribute.length);
+        }
+        if (e.firstChild)
+        {
+            text.Append(u">\r\n", 3);
+            at = e.firstChild;
+            continue;
+        }
+        text.Append(u"/>\r\n", 4);
+        while (at != 0 && m_elements[static_cast<size_t>(at)].next == 0)
+        {
+            at = m_elements[static_cast<size_t>(at)].parent;
+            if (at != 0)
+                close(m_elements[static_cast<size_t>(at)]);
+        }
+        if (at != 0)
+            at = m_elements[static_cast<size_t>(at)].next;
+    }
+    return text;
+}
