@@ -4,12 +4,15 @@
 #include "qxXmlDocument.h"
 #include "qxXmlDocumentHandle.h"
 
+#include <algorithm>
+#include <string>
+
 qxXmlWriter::qxXmlWriter()
 {
     // A settings answer has some fifty elements and a few hundred attributes.
     m_elements.reserve(64);
     m_attributes.reserve(256);
-    m_pieces.reserve(4096);
+    Room(4096);
     m_elements.emplace_back();
     m_attributes.emplace_back();
 }
@@ -85,9 +88,11 @@ bool qxXmlWriter::Add(int parent, int after, const WCHAR* name)
     const int e = static_cast<int>(m_elements.size());
     Element element;
     element.parent = parent;
-    element.name = static_cast<int>(m_pieces.size());
+    element.name = static_cast<int>(m_piecesLength);
     element.nameLength = nameLength;
-    m_pieces.append(name, static_cast<size_t>(nameLength));
+    std::char_traits<WCHAR>::copy(Room(static_cast<size_t>(nameLength)), name,
+                                  static_cast<size_t>(nameLength));
+    m_piecesLength += static_cast<size_t>(nameLength);
     Element& p = m_elements[static_cast<size_t>(parent)];
     if (after == 0)
         after = p.lastChild;
@@ -109,6 +114,19 @@ int qxXmlWriter::StartTagLength(const Element& e) const
     return 1 + e.nameLength + e.attributesLength + (e.firstChild ? 1 : 2);
 }
 
+WCHAR* qxXmlWriter::Room(size_t count)
+{
+    if (m_piecesLength + count > m_piecesCapacity)
+    {
+        const size_t capacity = std::max(2 * m_piecesCapacity, m_piecesLength + count);
+        auto pieces = std::make_unique_for_overwrite<WCHAR[]>(capacity);
+        std::char_traits<WCHAR>::copy(pieces.get(), m_pieces.get(), m_piecesLength);
+        m_pieces = std::move(pieces);
+        m_piecesCapacity = capacity;
+    }
+    return m_pieces.get() + m_piecesLength;
+}
+
 bool qxXmlWriter::SetAttributeOf(int element, const WCHAR* name, const WCHAR* value)
 {
     if (element == 0 || !XmlIsWritableAttributeName(name))
@@ -116,7 +134,17 @@ bool qxXmlWriter::SetAttributeOf(int element, const WCHAR* name, const WCHAR* va
     if (!value)
         value = u"";
     const int nameLength = XmlLength(name);
-    const int length = nameLength + XmlEscapedValueLength(value) + 4; // " name='value'"
+    // " name='value'", each character of the value at most an entity of six.
+    WCHAR* const start =
+        Room(static_cast<size_t>(nameLength) + 6 * static_cast<size_t>(XmlLength(value)) + 4);
+    WCHAR* out = start;
+    *out++ = ' ';
+    out = std::char_traits<WCHAR>::copy(out, name, static_cast<size_t>(nameLength)) + nameLength;
+    *out++ = '=';
+    *out++ = '\'';
+    out = XmlWriteEscapedValue(out, value);
+    *out++ = '\'';
+    const int length = static_cast<int>(out - start);
     Element& e = m_elements[static_cast<size_t>(element)];
     // A name set before keeps its place and takes the new value.
     int found = 0;
@@ -124,31 +152,24 @@ bool qxXmlWriter::SetAttributeOf(int element, const WCHAR* name, const WCHAR* va
     {
         const Attribute& attribute = m_attributes[static_cast<size_t>(a)];
         if (attribute.nameLength == nameLength &&
-            m_pieces.compare(static_cast<size_t>(attribute.start + 1), static_cast<size_t>(nameLength), name,
-                             static_cast<size_t>(nameLength)) == 0)
+            std::char_traits<WCHAR>::compare(m_pieces.get() + attribute.start + 1, name,
+                                             static_cast<size_t>(nameLength)) == 0)
             found = a;
     }
     const int delta = length - (found ? m_attributes[static_cast<size_t>(found)].length : 0);
     if (StartTagLength(e) + delta > XML_MAX_START_TAG)
         return false;
-    const size_t start = m_pieces.size();
-    m_pieces.resize(start + static_cast<size_t>(length));
-    WCHAR* out = m_pieces.data() + start;
-    *out++ = ' ';
-    out = std::char_traits<WCHAR>::copy(out, name, static_cast<size_t>(nameLength)) + nameLength;
-    *out++ = '=';
-    *out++ = '\'';
-    out = XmlWriteEscapedValue(out, value);
-    *out = '\'';
+    const int at = static_cast<int>(m_piecesLength);
+    m_piecesLength += static_cast<size_t>(length);
     e.attributesLength += delta;
     if (found)
     {
-        m_attributes[static_cast<size_t>(found)].start = static_cast<int>(start);
+        m_attributes[static_cast<size_t>(found)].start = at;
         m_attributes[static_cast<size_t>(found)].length = length;
         return true;
     }
     Attribute attribute;
-    attribute.start = static_cast<int>(start);
+    attribute.start = at;
     attribute.length = length;
     attribute.nameLength = nameLength;
     const int a = static_cast<int>(m_attributes.size());
@@ -173,7 +194,7 @@ CString qxXmlWriter::GetText() const
     }
     CString text;
     text.Preallocate(length);
-    const WCHAR* pieces = m_pieces.data();
+    const WCHAR* pieces = m_pieces.get();
     auto close = [&](const Element& e)
     {
         text.Append(u"</", 2);

@@ -5,7 +5,7 @@
 
 #include <platform/cstring.h>
 
-#include <string>
+#include <memory>
 #include <vector>
 
 class qxXmlWriter
@@ -58,8 +58,12 @@ private:
         m_child = child;
     }
 
+    // Room for count more characters of the pieces; they are written in place, not filled first.
+    WCHAR* Room(size_t count);
+
     std::vector<Element> m_elements;     // 0 is the document itself
     std::vector<Attribute> m_attributes; // 0 is none
-    std::u16string m_pieces;             // names and attribute texts
+    std::unique_ptr<WCHAR[]> m_pieces;   // names and attribute texts
+    size_t m_piecesLength = 0, m_piecesCapacity = 0;
     int m_parent = 0, m_current = 0, m_child = 0;
 };
