@@ -3,20 +3,41 @@
 #include "dialogs_internal.h"
 #include "platform/unicode.h"
 
+#include <charconv>
+
 using namespace qxdlg;
 
 namespace
 {
-std::string Escape(const CString& text)
+// The text as UTF-8, with '"' and '\\' escaped by '\\': both are ASCII, so they never stand
+// inside the bytes of another character.
+void AppendEscaped(std::string& out, const CString& text)
 {
-    std::string out;
-    for (char c : Utf16ToUtf8(text.Str()))
+    const std::u16string_view view = text.View();
+    size_t ascii = 0;
+    while (ascii < view.size() && view[ascii] < 0x80)
+        ++ascii;
+    auto append = [&out](char c)
     {
         if (c == '"' || c == '\\')
             out += '\\';
         out += c;
+    };
+    if (ascii == view.size())
+    {
+        for (char16_t c : view)
+            append(static_cast<char>(c));
+        return;
     }
-    return out;
+    for (char c : Utf16ToUtf8(view))
+        append(c);
+}
+
+void AppendNumber(std::string& out, int n)
+{
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out.append(digits, static_cast<size_t>(end - digits));
 }
 
 const char* KindName(QxControlKind k)
@@ -96,19 +117,27 @@ std::string QxDescribeControls(HWND dialog)
     std::string out;
     if (!dialog)
         return out;
+    static const CString kNoItem;
+    out.reserve(48 * dialog->children.size());
     for (const auto& c : dialog->children)
     {
-        std::string state = "-";
-        CString text = c->text;
+        const CString* text = &c->text;
+        AppendNumber(out, c->id);
+        out += ' ';
+        out += KindName(c->kind);
+        out += c->enabled ? " enabled " : " disabled ";
         if (c->kind == QxControlKind::CheckBox || c->kind == QxControlKind::RadioButton)
-            state = std::to_string(c->check);
+            AppendNumber(out, c->check);
         else if (c->kind == QxControlKind::ComboBox)
         {
-            state = std::to_string(c->curSel);
-            text = c->curSel >= 0 ? c->items[static_cast<size_t>(c->curSel)] : CString();
+            AppendNumber(out, c->curSel);
+            text = c->curSel >= 0 ? &c->items[static_cast<size_t>(c->curSel)] : &kNoItem;
         }
-        out += std::to_string(c->id) + " " + KindName(c->kind) + " " + (c->enabled ? "enabled" : "disabled") +
-               " " + state + " \"" + Escape(text) + "\"\n";
+        else
+            out += '-';
+        out += " \"";
+        AppendEscaped(out, *text);
+        out += "\"\n";
     }
     return out;
 }
