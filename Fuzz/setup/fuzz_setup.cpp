@@ -126,17 +126,16 @@ void RunMenu(CqxAnalysisSystemConnection2* connection, std::string_view input)
     if (input.empty())
         input = "\x01";
     DWORD item = 1 + static_cast<unsigned char>(input[0]) % 4;
-    std::string script;
+    QxScriptDialogDriver driver;
     for (size_t at = 1; at < input.size();)
     {
         size_t end = input.find('\n', at);
         std::string_view line =
             input.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
         if (line.substr(0, 4) != "file" || line == "file cancel")
-            script.append(line).append("\n");
+            driver.AddLines(line);
         at = end == std::string_view::npos ? input.size() : end + 1;
     }
-    QxScriptDialogDriver driver(script);
     driver.echo = false;
     QxSetDialogDriver(&driver);
     connection->OnMenuCommand(item);

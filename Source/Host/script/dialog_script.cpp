@@ -123,24 +123,29 @@ QxScriptDialogDriver::QxScriptDialogDriver(std::string_view script)
 
 void QxScriptDialogDriver::AddLines(std::string_view script)
 {
-    while (!script.empty())
+    // One copy of the whole script; the steps name their lines in it.
+    size_t start = m_script.size();
+    m_script.append(script);
+    while (start < m_script.size())
     {
-        size_t end = script.find('\n');
-        m_steps.push_back({std::string(script.substr(0, end)), nullptr});
-        script = end == std::string_view::npos ? std::string_view() : script.substr(end + 1);
+        size_t end = m_script.find('\n', start);
+        if (end == std::string::npos)
+            end = m_script.size();
+        m_steps.push_back({start, end - start, nullptr});
+        start = end + 1;
     }
 }
 
 void QxScriptDialogDriver::AddStep(std::function<void()> step)
 {
-    m_steps.push_back({{}, std::move(step)});
+    m_steps.push_back({0, 0, std::move(step)});
 }
 
 bool QxScriptDialogDriver::NextAction(QxDialogAction& action)
 {
     while (true)
     {
-        std::string line;
+        std::string_view line;
         if (m_next < m_steps.size())
         {
             Step& step = m_steps[m_next++];
@@ -149,31 +154,33 @@ bool QxScriptDialogDriver::NextAction(QxDialogAction& action)
                 step.code();
                 continue;
             }
-            line = step.line;
+            line = std::string_view(m_script).substr(step.start, step.length);
         }
         else if (m_stream)
         {
             char buf[4096];
             bool got = false;
+            m_streamLine.clear();
             while (std::fgets(buf, sizeof buf, m_stream))
             {
                 got = true;
-                line += buf;
-                if (!line.empty() && line.back() == '\n')
+                m_streamLine += buf;
+                if (!m_streamLine.empty() && m_streamLine.back() == '\n')
                     break;
             }
             if (!got)
                 return false;
+            line = m_streamLine;
         }
         else
             return false;
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-            line.pop_back();
+            line.remove_suffix(1);
         size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == '#')
+        if (first == std::string_view::npos || line[first] == '#')
             continue;
         std::string error;
-        if (QxParseDialogAction(std::string_view(line).substr(first), action, error))
+        if (QxParseDialogAction(line.substr(first), action, error))
             return true;
         OnNote(error);
     }
