@@ -2,6 +2,8 @@
 
 #include <platform/unicode.h>
 
+#include <initializer_list>
+
 namespace
 {
 bool ParseInt(std::string_view text, int base, int& value)
@@ -21,6 +23,18 @@ bool ParseInt(std::string_view text, int base, int& value)
     }
     value = v;
     return true;
+}
+
+// A reason from its pieces, in one allocation: a script of bad lines makes one for each.
+void Say(std::string& error, std::initializer_list<std::string_view> pieces)
+{
+    size_t length = 0;
+    for (std::string_view piece : pieces)
+        length += piece.size();
+    error.clear();
+    error.reserve(length);
+    for (std::string_view piece : pieces)
+        error.append(piece);
 }
 
 std::string_view NextWord(std::string_view& rest)
@@ -44,7 +58,7 @@ bool QxParseDialogAction(std::string_view line, QxDialogAction& action, std::str
         std::string_view word = NextWord(rest);
         if (!ParseInt(word, base, out))
         {
-            error = std::string(verb) + ": \"" + std::string(word) + "\" is not " + what;
+            Say(error, {verb, ": \"", word, "\" is not ", what});
             return false;
         }
         return true;
@@ -53,7 +67,7 @@ bool QxParseDialogAction(std::string_view line, QxDialogAction& action, std::str
     {
         if (rest.empty())
             return true;
-        error = std::string(verb) + ": unexpected \"" + std::string(rest) + "\"";
+        Say(error, {verb, ": unexpected \"", rest, "\""});
         return false;
     };
     struct Simple
@@ -110,7 +124,7 @@ bool QxParseDialogAction(std::string_view line, QxDialogAction& action, std::str
         action.text = Utf8ToUtf16(rest);
         return true;
     }
-    error = "\"" + std::string(verb) + "\" is no action";
+    Say(error, {"\"", verb, "\" is no action"});
     return false;
 }
 

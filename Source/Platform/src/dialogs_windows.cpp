@@ -233,6 +233,7 @@ std::unique_ptr<HWND__> Build(const QxDialogTemplate& t, HWND parent)
     dialog->visible = false;
     dialog->parent = parent;
     dialog->source = &t;
+    dialog->children.reserve(t.controlCount);
     for (size_t i = 0; i < t.controlCount; ++i)
     {
         const QxControlTemplate& c = t.controls[i];
@@ -242,16 +243,24 @@ std::unique_ptr<HWND__> Build(const QxDialogTemplate& t, HWND parent)
         w->style = c.style;
         w->enabled = !(c.style & WS_DISABLED);
         w->parent = dialog.get();
-        if (c.kind != QxControlKind::ComboBox)
-            w->text = CString(c.text ? c.text : u"");
+        if (c.kind != QxControlKind::ComboBox && c.text)
+            w->text = c.text;
         if (c.items)
         {
             std::u16string_view all(c.items);
+            w->items.reserve(static_cast<size_t>(std::count(all.begin(), all.end(), u'|')) + 1);
             while (true)
             {
                 size_t bar = all.find(u'|');
-                std::u16string item(all.substr(0, bar));
-                DefProc(w.get(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+                std::u16string_view item = all.substr(0, bar);
+                // Unsorted, an item goes last, as adding it does; a sorted list finds its place.
+                if (w->style & CBS_SORT)
+                {
+                    const std::u16string copy(item);
+                    DefProc(w.get(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(copy.c_str()));
+                }
+                else
+                    w->items.emplace_back(item);
                 if (bar == std::u16string_view::npos)
                     break;
                 all.remove_prefix(bar + 1);
