@@ -399,30 +399,41 @@ HWND HWND__::Child(int controlId) const
 {
     // A page's data exchange asks for each of its controls in turn: a search of the children for
     // each made it quadratic in the controls.
-    if (m_childIndex.size() != children.size() || m_childIndexOf != children.data())
+    if (m_childIndexCount != children.size() || m_childIndexOf != children.data())
     {
-        m_childIndex.clear();
-        m_childIndex.reserve(children.size());
-        for (size_t i = 0; i < children.size(); ++i)
-            m_childIndex.emplace_back(children[i]->id, i);
-        std::sort(m_childIndex.begin(), m_childIndex.end());
+        m_childIndexCount = children.size();
         m_childIndexOf = children.data();
-        // A page's repaint asks for every control once more; a table by id is cheaper then, as
-        // long as it stays within a few entries per child.
+        m_childIndex.clear();
         m_childById.clear();
-        if (!m_childIndex.empty())
+        if (!children.empty())
         {
-            const int64_t span = int64_t(m_childIndex.back().first) - int64_t(m_childIndex.front().first) + 1;
+            int lowest = children.front()->id, highest = lowest;
+            for (const auto& child : children)
+            {
+                lowest = std::min(lowest, child->id);
+                highest = std::max(highest, child->id);
+            }
+            // A page's repaint asks for every control once more; a table by id is cheaper then, as
+            // long as it stays within a few entries per child. It needs no sorting: each id's
+            // first child is the first one met in order.
+            const int64_t span = int64_t(highest) - int64_t(lowest) + 1;
             if (span <= int64_t(4 * children.size() + 1024))
             {
-                m_childLowestId = m_childIndex.front().first;
+                m_childLowestId = lowest;
                 m_childById.assign(static_cast<size_t>(span), 0);
-                for (const auto& [id, place] : m_childIndex)
+                for (size_t i = 0; i < children.size(); ++i)
                 {
-                    uint32_t& first = m_childById[static_cast<size_t>(int64_t(id) - m_childLowestId)];
+                    uint32_t& first = m_childById[static_cast<size_t>(int64_t(children[i]->id) - lowest)];
                     if (first == 0)
-                        first = static_cast<uint32_t>(place + 1);
+                        first = static_cast<uint32_t>(i + 1);
                 }
+            }
+            else
+            {
+                m_childIndex.reserve(children.size());
+                for (size_t i = 0; i < children.size(); ++i)
+                    m_childIndex.emplace_back(children[i]->id, i);
+                std::sort(m_childIndex.begin(), m_childIndex.end());
             }
         }
     }
