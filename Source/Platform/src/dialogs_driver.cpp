@@ -14,23 +14,29 @@ namespace
 void AppendEscaped(std::string& out, const CString& text)
 {
     const std::u16string_view view = text.View();
-    size_t ascii = 0;
-    while (ascii < view.size() && view[ascii] < 0x80)
-        ++ascii;
-    auto append = [&out](char c)
+    size_t ascii = 0, escapes = 0;
+    for (; ascii < view.size() && view[ascii] < 0x80; ++ascii)
+        escapes += view[ascii] == '"' || view[ascii] == '\\';
+    if (ascii == view.size())
+    {
+        // Written in place: a listing has a text for every control.
+        const size_t at = out.size();
+        out.resize(at + view.size() + escapes);
+        char* p = out.data() + at;
+        for (char16_t c : view)
+        {
+            if (c == '"' || c == '\\')
+                *p++ = '\\';
+            *p++ = static_cast<char>(c);
+        }
+        return;
+    }
+    for (char c : Utf16ToUtf8(view))
     {
         if (c == '"' || c == '\\')
             out += '\\';
         out += c;
-    };
-    if (ascii == view.size())
-    {
-        for (char16_t c : view)
-            append(static_cast<char>(c));
-        return;
     }
-    for (char c : Utf16ToUtf8(view))
-        append(c);
 }
 
 void AppendNumber(std::string& out, int n)

@@ -68,15 +68,22 @@ inline bool XmlIsWritableTagName(const WCHAR* name)
     return true;
 }
 
-inline bool XmlIsWritableAttributeName(const WCHAR* name)
+// The name's length when it is one we may write, else 0: checked and measured in one pass.
+inline int XmlWritableAttributeNameLength(const WCHAR* name)
 {
     constexpr XmlCharSet NOT_IN_ATTRIBUTE_NAMES{u" \t\n\r<>=/?[]'\"&"};
-    if (!name || !name[0])
-        return false;
-    for (const WCHAR* p = name; *p; ++p)
+    if (!name)
+        return 0;
+    const WCHAR* p = name;
+    for (; *p; ++p)
         if (NOT_IN_ATTRIBUTE_NAMES.Has(*p))
-            return false;
-    return true;
+            return 0;
+    return static_cast<int>(p - name);
+}
+
+inline bool XmlIsWritableAttributeName(const WCHAR* name)
+{
+    return XmlWritableAttributeNameLength(name) != 0;
 }
 
 inline int XmlLength(const WCHAR* s)

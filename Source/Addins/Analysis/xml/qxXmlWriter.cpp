@@ -129,11 +129,11 @@ WCHAR* qxXmlWriter::Room(size_t count)
 
 bool qxXmlWriter::SetAttributeOf(int element, const WCHAR* name, const WCHAR* value)
 {
-    if (element == 0 || !XmlIsWritableAttributeName(name))
+    const int nameLength = XmlWritableAttributeNameLength(name);
+    if (element == 0 || nameLength == 0)
         return false;
     if (!value)
         value = u"";
-    const int nameLength = XmlLength(name);
     // " name='value'", each character of the value at most an entity of six.
     WCHAR* const start =
         Room(static_cast<size_t>(nameLength) + 6 * static_cast<size_t>(XmlLength(value)) + 4);
