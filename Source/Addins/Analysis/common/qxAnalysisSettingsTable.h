@@ -369,11 +369,11 @@ void ReadAttributes(qxXmlDocumentHandle& document, S& settings, std::span<const 
     }
 }
 
+// text holds each value's text in turn, in storage that the whole section reuses.
 template <typename S>
 void WriteAttributes(qxXmlWriter& document, const S& settings, std::span<const qxSetting<S>> rows, bool child,
-                     int cs, int sub)
+                     int cs, int sub, CString& text)
 {
-    CString text;
     for (const qxSetting<S>& row : rows)
     {
         if (row.xml.form == qxXmlForm::None)
@@ -476,7 +476,7 @@ inline CString Number(int n)
 
 template <typename S>
 void WriteGroup(qxXmlWriter& document, const qxSettingsTable<S>& table, const S& settings,
-                const Group<S>& group)
+                const Group<S>& group, CString& text)
 {
     if (!group.element)
         return;
@@ -485,12 +485,12 @@ void WriteGroup(qxXmlWriter& document, const qxSettingsTable<S>& table, const S&
         if (group.sibling)
         {
             document.AddElement(group.element);
-            WriteAttributes(document, settings, group.own, false, cs, 0);
+            WriteAttributes(document, settings, group.own, false, cs, 0, text);
             continue;
         }
         document.AddChildElement(group.element);
         document.SetChildAttribute(u"Number", Number(cs));
-        WriteAttributes(document, settings, group.own, true, cs, 0);
+        WriteAttributes(document, settings, group.own, true, cs, 0, text);
         if (!group.regionElement)
             continue;
         document.EnterElement();
@@ -498,7 +498,7 @@ void WriteGroup(qxXmlWriter& document, const qxSettingsTable<S>& table, const S&
         {
             document.AddChildElement(group.regionElement);
             document.SetChildAttribute(u"Region", Number(r));
-            WriteAttributes(document, settings, group.regions, true, cs, r);
+            WriteAttributes(document, settings, group.regions, true, cs, r, text);
         }
         document.LeaveElement();
     }
@@ -641,15 +641,16 @@ bool qxWriteSettingsSection(S& settings, const qxSettingsTable<S>& table, const 
     if (section.write)
         return section.write(settings, document);
     document.AddElement(section.name);
+    CString text;
     ForEachElement(section.rows,
                    [&](Element element, std::span<const qxSetting<S>> rows)
                    {
                        if (element == Element::Group)
-                           WriteGroup(document, table, settings, XmlGroup(rows));
+                           WriteGroup(document, table, settings, XmlGroup(rows), text);
                        else if (element == Element::Child)
                            document.AddChildElement(rows.front().xml.element);
                        if (element != Element::Group)
-                           WriteAttributes(document, settings, rows, element == Element::Child, 0, 0);
+                           WriteAttributes(document, settings, rows, element == Element::Child, 0, 0, text);
                        return true;
                    });
     return true;
