@@ -192,41 +192,44 @@ CString qxXmlWriter::GetText() const
         const Element& e = m_elements[i];
         length += StartTagLength(e) + 2 + (e.firstChild ? e.nameLength + 5 : 0);
     }
+    // Written in place into a text of that length.
     CString text;
-    text.Preallocate(length);
+    WCHAR* out = text.GetBuffer(length);
     const WCHAR* pieces = m_pieces.get();
-    auto close = [&](const Element& e)
-    {
-        text.Append(u"</", 2);
-        text.Append(pieces + e.name, e.nameLength);
-        text.Append(u">\r\n", 3);
-    };
+    auto put = [&out](const WCHAR* from, int count)
+    { out = std::char_traits<WCHAR>::copy(out, from, static_cast<size_t>(count)) + count; };
     int at = m_elements[0].firstChild;
     while (at != 0)
     {
         const Element& e = m_elements[static_cast<size_t>(at)];
-        text.AppendChar('<');
-        text.Append(pieces + e.name, e.nameLength);
+        *out++ = '<';
+        put(pieces + e.name, e.nameLength);
         for (int a = e.firstAttribute; a != 0; a = m_attributes[static_cast<size_t>(a)].next)
         {
             const Attribute& attribute = m_attributes[static_cast<size_t>(a)];
-            text.Append(pieces + attribute.start, attribute.length);
+            put(pieces + attribute.start, attribute.length);
         }
         if (e.firstChild)
         {
-            text.Append(u">\r\n", 3);
+            put(u">\r\n", 3);
             at = e.firstChild;
             continue;
         }
-        text.Append(u"/>\r\n", 4);
+        put(u"/>\r\n", 4);
         while (at != 0 && m_elements[static_cast<size_t>(at)].next == 0)
         {
             at = m_elements[static_cast<size_t>(at)].parent;
             if (at != 0)
-                close(m_elements[static_cast<size_t>(at)]);
+            {
+                const Element& parent = m_elements[static_cast<size_t>(at)];
+                put(u"</", 2);
+                put(pieces + parent.name, parent.nameLength);
+                put(u">\r\n", 3);
+            }
         }
         if (at != 0)
             at = m_elements[static_cast<size_t>(at)].next;
     }
+    text.ReleaseBuffer(length);
     return text;
 }
