@@ -355,6 +355,10 @@ TEST(Windows, AChildIsFoundByIdWhetherTheIdsLieCloseOrFarApart)
         {-1, 1000, -1, 1001, 1003},
         {INT_MIN, 0, INT_MAX, 0, 70000},
         {-1, 1 << 20},
+        {-1, -1},
+        {5, -1, 5, -1},
+        {INT_MIN, -1, INT_MAX, -1},
+        {},
     };
     for (const std::vector<int>& ids : kIdSets)
     {

@@ -3,6 +3,7 @@
 #include "dialogs_internal.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace qxdlg
 {
@@ -405,39 +406,52 @@ HWND HWND__::Child(int controlId) const
         m_childIndexOf = children.data();
         m_childIndex.clear();
         m_childById.clear();
-        if (!children.empty())
+        m_firstStatic = 0;
+        // The static texts share one id, far below the others: they are kept apart, so that the
+        // table spans only the ids of the controls that have their own.
+        int lowest = INT_MAX, highest = INT_MIN;
+        for (size_t i = 0; i < children.size(); ++i)
         {
-            int lowest = children.front()->id, highest = lowest;
-            for (const auto& child : children)
+            const int id = children[i]->id;
+            if (id == IDC_STATIC)
             {
-                lowest = std::min(lowest, child->id);
-                highest = std::max(highest, child->id);
+                if (m_firstStatic == 0)
+                    m_firstStatic = static_cast<uint32_t>(i + 1);
+                continue;
             }
-            // A page's repaint asks for every control once more; a table by id is cheaper then, as
-            // long as it stays within a few entries per child. It needs no sorting: each id's
-            // first child is the first one met in order.
-            const int64_t span = int64_t(highest) - int64_t(lowest) + 1;
-            if (span <= int64_t(4 * children.size() + 1024))
+            lowest = std::min(lowest, id);
+            highest = std::max(highest, id);
+        }
+        // A page's repaint asks for every control once more; a table by id is cheaper then, as
+        // long as it stays within a few entries per child. It needs no sorting: each id's first
+        // child is the first one met in order.
+        const int64_t span = lowest <= highest ? int64_t(highest) - int64_t(lowest) + 1 : 0;
+        m_childByIdUsed = span <= int64_t(4 * children.size() + 1024);
+        if (m_childByIdUsed)
+        {
+            m_childLowestId = lowest;
+            m_childById.assign(static_cast<size_t>(span), 0);
+            for (size_t i = 0; i < children.size(); ++i)
             {
-                m_childLowestId = lowest;
-                m_childById.assign(static_cast<size_t>(span), 0);
-                for (size_t i = 0; i < children.size(); ++i)
-                {
-                    uint32_t& first = m_childById[static_cast<size_t>(int64_t(children[i]->id) - lowest)];
-                    if (first == 0)
-                        first = static_cast<uint32_t>(i + 1);
-                }
-            }
-            else
-            {
-                m_childIndex.reserve(children.size());
-                for (size_t i = 0; i < children.size(); ++i)
-                    m_childIndex.emplace_back(children[i]->id, i);
-                std::sort(m_childIndex.begin(), m_childIndex.end());
+                if (children[i]->id == IDC_STATIC)
+                    continue;
+                uint32_t& first = m_childById[static_cast<size_t>(int64_t(children[i]->id) - lowest)];
+                if (first == 0)
+                    first = static_cast<uint32_t>(i + 1);
             }
         }
+        else
+        {
+            m_childIndex.reserve(children.size());
+            for (size_t i = 0; i < children.size(); ++i)
+                if (children[i]->id != IDC_STATIC)
+                    m_childIndex.emplace_back(children[i]->id, i);
+            std::sort(m_childIndex.begin(), m_childIndex.end());
+        }
     }
-    if (!m_childById.empty())
+    if (controlId == IDC_STATIC)
+        return m_firstStatic ? children[m_firstStatic - 1].get() : nullptr;
+    if (m_childByIdUsed)
     {
         const int64_t at = int64_t(controlId) - m_childLowestId;
         if (at < 0 || at >= int64_t(m_childById.size()))

@@ -243,6 +243,9 @@ private:
     // from m_childLowestId on: a lookup is then one load, not a search.
     mutable std::vector<uint32_t> m_childById;
     mutable int m_childLowestId = 0;
+    mutable bool m_childByIdUsed = false;
+    // The first static text (its place plus one, 0 for none).
+    mutable uint32_t m_firstStatic = 0;
 };
 
 class CDataExchange;
