@@ -30,16 +30,27 @@ CqxAnalysisAddInBase2* CreateAddInObject(CqxAnalysisSystemConnection2* connectio
 
 namespace
 {
-std::u16string Query(IqxAnalysisAddIn2* addIn)
+// The add-in's answer, as it came; freed with the object.
+struct Answer
+{
+    BSTR text = nullptr;
+    ~Answer() { SysFreeString(text); }
+    std::u16string_view View() const { return {text, SysStringLen(text)}; }
+};
+
+void Query(IqxAnalysisAddIn2* addIn, Answer& answer)
 {
     LONG result = 0;
-    BSTR answer = nullptr;
-    addIn->Query(&result, SysAllocString(u"GetAllSetup"), &answer);
-    std::u16string text(answer, SysStringLen(answer));
-    SysFreeString(answer);
+    addIn->Query(&result, SysAllocString(u"GetAllSetup"), &answer.text);
     if (result != 1)
         std::abort();
-    return text;
+}
+
+std::u16string Query(IqxAnalysisAddIn2* addIn)
+{
+    Answer answer;
+    Query(addIn, answer);
+    return std::u16string(answer.View());
 }
 
 LONG Set(IqxAnalysisAddIn2* addIn, const std::u16string& xml)
@@ -51,7 +62,7 @@ LONG Set(IqxAnalysisAddIn2* addIn, const std::u16string& xml)
 
 // Compared as bytes: the string's own comparison goes character by character, and under the
 // fuzzer's comparison hooks that cost as much as the answer took to build.
-bool Same(const std::u16string& a, const std::u16string& b)
+bool Same(std::u16string_view a, std::u16string_view b)
 {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
 }
@@ -126,17 +137,16 @@ void RunMenu(CqxAnalysisSystemConnection2* connection, std::string_view input)
     if (input.empty())
         input = "\x01";
     DWORD item = 1 + static_cast<unsigned char>(input[0]) % 4;
-    std::string script;
+    QxScriptDialogDriver driver;
     for (size_t at = 1; at < input.size();)
     {
         size_t end = input.find('\n', at);
         std::string_view line =
             input.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
         if (line.substr(0, 4) != "file" || line == "file cancel")
-            script.append(line).append("\n");
+            driver.AddLines(line);
         at = end == std::string_view::npos ? input.size() : end + 1;
     }
-    QxScriptDialogDriver driver(script);
     driver.echo = false;
     QxSetDialogDriver(&driver);
     connection->OnMenuCommand(item);
@@ -155,9 +165,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     LONG result = 0;
     s.addIn->SetProperties(&result, InputText(input));
 #endif
-    std::u16string answer = Query(s.addIn);
-    if (!Same(answer, s.fresh))
+    // Compared where it lies: most answers are the fresh one, and need no copy.
+    Answer reply;
+    Query(s.addIn, reply);
+    if (!Same(reply.View(), s.fresh))
     {
+        const std::u16string answer(reply.View());
         if (s.readsBack.insert(std::hash<std::u16string>()(answer)).second &&
             (Set(s.addIn, answer) != 1 || !Same(Query(s.addIn), answer)))
             std::abort();

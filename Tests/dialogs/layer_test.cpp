@@ -261,6 +261,25 @@ TEST_F(Layer, ActionsGoToTheInnermostDialog)
               "10 edit enabled - \"inner\"\n1 button enabled - \"OK\"\n2 button enabled - \"Close\"\n");
 }
 
+// Every kind's state, the list's chosen item as its text, escapes and text beyond ASCII.
+TEST_F(Layer, ShowListsEveryControlOfThePage)
+{
+    run.Then([&] { sheet.a.GetDlgItem(50)->EnableWindow(FALSE); });
+    run.Lines("paste 10 a\"b\\\xC3\xA9\xF0\x9F\x98\x80\nclick 21\nclick 30\nshow\nselect 40 2\nshow\nok");
+    sheet.DoModal();
+    ASSERT_EQ(run.driver.shows.size(), 2u);
+    EXPECT_EQ(run.driver.shows[0], "10 edit enabled - \"a\\\"b\\\\\xC3\xA9\xF0\x9F\x98\x80\"\n"
+                                   "20 radio enabled 0 \"A1\"\n"
+                                   "21 radio enabled 1 \"A2\"\n"
+                                   "22 radio enabled 0 \"B1\"\n"
+                                   "23 radio enabled 0 \"B2\"\n"
+                                   "30 check enabled 1 \"check\"\n"
+                                   "40 list enabled -1 \"\"\n"
+                                   "50 button disabled - \"More...\"\n");
+    EXPECT_NE(run.driver.shows[1].find("40 list enabled 2 \"c\"\n"), std::string::npos)
+        << run.driver.shows[1];
+}
+
 TEST_F(Layer, DisabledControlsRefuseActions)
 {
     run.Then([&] { sheet.a.GetDlgItem(30)->EnableWindow(FALSE); });
@@ -336,6 +355,10 @@ TEST(Windows, AChildIsFoundByIdWhetherTheIdsLieCloseOrFarApart)
         {-1, 1000, -1, 1001, 1003},
         {INT_MIN, 0, INT_MAX, 0, 70000},
         {-1, 1 << 20},
+        {-1, -1},
+        {5, -1, 5, -1},
+        {INT_MIN, -1, INT_MAX, -1},
+        {},
     };
     for (const std::vector<int>& ids : kIdSets)
     {

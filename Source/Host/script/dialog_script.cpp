@@ -2,6 +2,8 @@
 
 #include <platform/unicode.h>
 
+#include <initializer_list>
+
 namespace
 {
 bool ParseInt(std::string_view text, int base, int& value)
@@ -21,6 +23,18 @@ bool ParseInt(std::string_view text, int base, int& value)
     }
     value = v;
     return true;
+}
+
+// A reason from its pieces, in one allocation: a script of bad lines makes one for each.
+void Say(std::string& error, std::initializer_list<std::string_view> pieces)
+{
+    size_t length = 0;
+    for (std::string_view piece : pieces)
+        length += piece.size();
+    error.clear();
+    error.reserve(length);
+    for (std::string_view piece : pieces)
+        error.append(piece);
 }
 
 std::string_view NextWord(std::string_view& rest)
@@ -44,7 +58,7 @@ bool QxParseDialogAction(std::string_view line, QxDialogAction& action, std::str
         std::string_view word = NextWord(rest);
         if (!ParseInt(word, base, out))
         {
-            error = std::string(verb) + ": \"" + std::string(word) + "\" is not " + what;
+            Say(error, {verb, ": \"", word, "\" is not ", what});
             return false;
         }
         return true;
@@ -53,7 +67,7 @@ bool QxParseDialogAction(std::string_view line, QxDialogAction& action, std::str
     {
         if (rest.empty())
             return true;
-        error = std::string(verb) + ": unexpected \"" + std::string(rest) + "\"";
+        Say(error, {verb, ": unexpected \"", rest, "\""});
         return false;
     };
     struct Simple
@@ -110,7 +124,7 @@ bool QxParseDialogAction(std::string_view line, QxDialogAction& action, std::str
         action.text = Utf8ToUtf16(rest);
         return true;
     }
-    error = "\"" + std::string(verb) + "\" is no action";
+    Say(error, {"\"", verb, "\" is no action"});
     return false;
 }
 
@@ -123,24 +137,29 @@ QxScriptDialogDriver::QxScriptDialogDriver(std::string_view script)
 
 void QxScriptDialogDriver::AddLines(std::string_view script)
 {
-    while (!script.empty())
+    // One copy of the whole script; the steps name their lines in it.
+    size_t start = m_script.size();
+    m_script.append(script);
+    while (start < m_script.size())
     {
-        size_t end = script.find('\n');
-        m_steps.push_back({std::string(script.substr(0, end)), nullptr});
-        script = end == std::string_view::npos ? std::string_view() : script.substr(end + 1);
+        size_t end = m_script.find('\n', start);
+        if (end == std::string::npos)
+            end = m_script.size();
+        m_steps.push_back({start, end - start, nullptr});
+        start = end + 1;
     }
 }
 
 void QxScriptDialogDriver::AddStep(std::function<void()> step)
 {
-    m_steps.push_back({{}, std::move(step)});
+    m_steps.push_back({0, 0, std::move(step)});
 }
 
 bool QxScriptDialogDriver::NextAction(QxDialogAction& action)
 {
     while (true)
     {
-        std::string line;
+        std::string_view line;
         if (m_next < m_steps.size())
         {
             Step& step = m_steps[m_next++];
@@ -149,31 +168,33 @@ bool QxScriptDialogDriver::NextAction(QxDialogAction& action)
                 step.code();
                 continue;
             }
-            line = step.line;
+            line = std::string_view(m_script).substr(step.start, step.length);
         }
         else if (m_stream)
         {
             char buf[4096];
             bool got = false;
+            m_streamLine.clear();
             while (std::fgets(buf, sizeof buf, m_stream))
             {
                 got = true;
-                line += buf;
-                if (!line.empty() && line.back() == '\n')
+                m_streamLine += buf;
+                if (!m_streamLine.empty() && m_streamLine.back() == '\n')
                     break;
             }
             if (!got)
                 return false;
+            line = m_streamLine;
         }
         else
             return false;
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-            line.pop_back();
+            line.remove_suffix(1);
         size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == '#')
+        if (first == std::string_view::npos || line[first] == '#')
             continue;
         std::string error;
-        if (QxParseDialogAction(std::string_view(line).substr(first), action, error))
+        if (QxParseDialogAction(line.substr(first), action, error))
             return true;
         OnNote(error);
     }

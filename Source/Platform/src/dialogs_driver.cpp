@@ -3,20 +3,47 @@
 #include "dialogs_internal.h"
 #include "platform/unicode.h"
 
+#include <charconv>
+
 using namespace qxdlg;
 
 namespace
 {
-std::string Escape(const CString& text)
+// The text as UTF-8, with '"' and '\\' escaped by '\\': both are ASCII, so they never stand
+// inside the bytes of another character.
+void AppendEscaped(std::string& out, const CString& text)
 {
-    std::string out;
-    for (char c : Utf16ToUtf8(text.Str()))
+    const std::u16string_view view = text.View();
+    size_t ascii = 0, escapes = 0;
+    for (; ascii < view.size() && view[ascii] < 0x80; ++ascii)
+        escapes += view[ascii] == '"' || view[ascii] == '\\';
+    if (ascii == view.size())
+    {
+        // Written in place: a listing has a text for every control.
+        const size_t at = out.size();
+        out.resize(at + view.size() + escapes);
+        char* p = out.data() + at;
+        for (char16_t c : view)
+        {
+            if (c == '"' || c == '\\')
+                *p++ = '\\';
+            *p++ = static_cast<char>(c);
+        }
+        return;
+    }
+    for (char c : Utf16ToUtf8(view))
     {
         if (c == '"' || c == '\\')
             out += '\\';
         out += c;
     }
-    return out;
+}
+
+void AppendNumber(std::string& out, int n)
+{
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out.append(digits, static_cast<size_t>(end - digits));
 }
 
 const char* KindName(QxControlKind k)
@@ -96,19 +123,27 @@ std::string QxDescribeControls(HWND dialog)
     std::string out;
     if (!dialog)
         return out;
+    static const CString kNoItem;
+    out.reserve(48 * dialog->children.size());
     for (const auto& c : dialog->children)
     {
-        std::string state = "-";
-        CString text = c->text;
+        const CString* text = &c->text;
+        AppendNumber(out, c->id);
+        out += ' ';
+        out += KindName(c->kind);
+        out += c->enabled ? " enabled " : " disabled ";
         if (c->kind == QxControlKind::CheckBox || c->kind == QxControlKind::RadioButton)
-            state = std::to_string(c->check);
+            AppendNumber(out, c->check);
         else if (c->kind == QxControlKind::ComboBox)
         {
-            state = std::to_string(c->curSel);
-            text = c->curSel >= 0 ? c->items[static_cast<size_t>(c->curSel)] : CString();
+            AppendNumber(out, c->curSel);
+            text = c->curSel >= 0 ? &c->items[static_cast<size_t>(c->curSel)] : &kNoItem;
         }
-        out += std::to_string(c->id) + " " + KindName(c->kind) + " " + (c->enabled ? "enabled" : "disabled") +
-               " " + state + " \"" + Escape(text) + "\"\n";
+        else
+            out += '-';
+        out += " \"";
+        AppendEscaped(out, *text);
+        out += "\"\n";
     }
     return out;
 }

@@ -54,13 +54,13 @@ void AfxSetWindowText(HWND window, const WCHAR* text)
 {
     if (!window)
         return;
-    CString t(text ? text : u"");
-    if (window->text == t)
+    // Compared in place: most exchanges find the text already there.
+    if (window->text.View() == std::u16string_view(text ? text : u""))
         return;
     if (window->kind == QxControlKind::Edit)
-        SetEditText(window, t);
+        SetEditText(window, CString(text));
     else
-        window->text = t;
+        window->text = text;
 }
 
 void DDX_Control(CDataExchange* dx, int id, CWnd& control)

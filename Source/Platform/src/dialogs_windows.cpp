@@ -3,6 +3,7 @@
 #include "dialogs_internal.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace qxdlg
 {
@@ -233,6 +234,7 @@ std::unique_ptr<HWND__> Build(const QxDialogTemplate& t, HWND parent)
     dialog->visible = false;
     dialog->parent = parent;
     dialog->source = &t;
+    dialog->children.reserve(t.controlCount);
     for (size_t i = 0; i < t.controlCount; ++i)
     {
         const QxControlTemplate& c = t.controls[i];
@@ -242,16 +244,24 @@ std::unique_ptr<HWND__> Build(const QxDialogTemplate& t, HWND parent)
         w->style = c.style;
         w->enabled = !(c.style & WS_DISABLED);
         w->parent = dialog.get();
-        if (c.kind != QxControlKind::ComboBox)
-            w->text = CString(c.text ? c.text : u"");
+        if (c.kind != QxControlKind::ComboBox && c.text)
+            w->text = c.text;
         if (c.items)
         {
             std::u16string_view all(c.items);
+            w->items.reserve(static_cast<size_t>(std::count(all.begin(), all.end(), u'|')) + 1);
             while (true)
             {
                 size_t bar = all.find(u'|');
-                std::u16string item(all.substr(0, bar));
-                DefProc(w.get(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+                std::u16string_view item = all.substr(0, bar);
+                // Unsorted, an item goes last, as adding it does; a sorted list finds its place.
+                if (w->style & CBS_SORT)
+                {
+                    const std::u16string copy(item);
+                    DefProc(w.get(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(copy.c_str()));
+                }
+                else
+                    w->items.emplace_back(item);
                 if (bar == std::u16string_view::npos)
                     break;
                 all.remove_prefix(bar + 1);
@@ -390,34 +400,58 @@ HWND HWND__::Child(int controlId) const
 {
     // A page's data exchange asks for each of its controls in turn: a search of the children for
     // each made it quadratic in the controls.
-    if (m_childIndex.size() != children.size() || m_childIndexOf != children.data())
+    if (m_childIndexCount != children.size() || m_childIndexOf != children.data())
     {
-        m_childIndex.clear();
-        m_childIndex.reserve(children.size());
-        for (size_t i = 0; i < children.size(); ++i)
-            m_childIndex.emplace_back(children[i]->id, i);
-        std::sort(m_childIndex.begin(), m_childIndex.end());
+        m_childIndexCount = children.size();
         m_childIndexOf = children.data();
-        // A page's repaint asks for every control once more; a table by id is cheaper then, as
-        // long as it stays within a few entries per child.
+        m_childIndex.clear();
         m_childById.clear();
-        if (!m_childIndex.empty())
+        m_firstStatic = 0;
+        // The static texts share one id, far below the others: they are kept apart, so that the
+        // table spans only the ids of the controls that have their own.
+        int lowest = INT_MAX, highest = INT_MIN;
+        for (size_t i = 0; i < children.size(); ++i)
         {
-            const int64_t span = int64_t(m_childIndex.back().first) - int64_t(m_childIndex.front().first) + 1;
-            if (span <= int64_t(4 * children.size() + 1024))
+            const int id = children[i]->id;
+            if (id == IDC_STATIC)
             {
-                m_childLowestId = m_childIndex.front().first;
-                m_childById.assign(static_cast<size_t>(span), 0);
-                for (const auto& [id, place] : m_childIndex)
-                {
-                    uint32_t& first = m_childById[static_cast<size_t>(int64_t(id) - m_childLowestId)];
-                    if (first == 0)
-                        first = static_cast<uint32_t>(place + 1);
-                }
+                if (m_firstStatic == 0)
+                    m_firstStatic = static_cast<uint32_t>(i + 1);
+                continue;
+            }
+            lowest = std::min(lowest, id);
+            highest = std::max(highest, id);
+        }
+        // A page's repaint asks for every control once more; a table by id is cheaper then, as
+        // long as it stays within a few entries per child. It needs no sorting: each id's first
+        // child is the first one met in order.
+        const int64_t span = lowest <= highest ? int64_t(highest) - int64_t(lowest) + 1 : 0;
+        m_childByIdUsed = span <= int64_t(4 * children.size() + 1024);
+        if (m_childByIdUsed)
+        {
+            m_childLowestId = lowest;
+            m_childById.assign(static_cast<size_t>(span), 0);
+            for (size_t i = 0; i < children.size(); ++i)
+            {
+                if (children[i]->id == IDC_STATIC)
+                    continue;
+                uint32_t& first = m_childById[static_cast<size_t>(int64_t(children[i]->id) - lowest)];
+                if (first == 0)
+                    first = static_cast<uint32_t>(i + 1);
             }
         }
+        else
+        {
+            m_childIndex.reserve(children.size());
+            for (size_t i = 0; i < children.size(); ++i)
+                if (children[i]->id != IDC_STATIC)
+                    m_childIndex.emplace_back(children[i]->id, i);
+            std::sort(m_childIndex.begin(), m_childIndex.end());
+        }
     }
-    if (!m_childById.empty())
+    if (controlId == IDC_STATIC)
+        return m_firstStatic ? children[m_firstStatic - 1].get() : nullptr;
+    if (m_childByIdUsed)
     {
         const int64_t at = int64_t(controlId) - m_childLowestId;
         if (at < 0 || at >= int64_t(m_childById.size()))

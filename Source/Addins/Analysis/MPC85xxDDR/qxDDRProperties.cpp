@@ -275,7 +275,7 @@ bool qxDDRProperties::RestoreSetup()
     return true;
 }
 
-bool qxDDRProperties::WriteAllSetup(qxXmlDocumentHandle& document)
+bool qxDDRProperties::WriteAllSetup(qxXmlWriter& document)
 {
     return qxSettingsSections::WriteAll(*this, document);
 }

@@ -59,7 +59,7 @@ public:
     bool RestoreSetup();
 
     // The XML sections, appended after the document's current element, and a whole document read.
-    bool WriteAllSetup(qxXmlDocumentHandle& document);
+    bool WriteAllSetup(qxXmlWriter& document);
     bool ParseProperties(qxXmlDocumentHandle& document);
 
     // Every setting's named value and XML attribute.

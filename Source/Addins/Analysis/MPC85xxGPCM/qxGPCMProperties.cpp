@@ -94,7 +94,7 @@ bool qxGPCMProperties::RestoreSetup()
     return true;
 }
 
-bool qxGPCMProperties::WriteAllSetup(qxXmlDocumentHandle& document)
+bool qxGPCMProperties::WriteAllSetup(qxXmlWriter& document)
 {
     return qxSettingsSections::WriteAll(*this, document);
 }

@@ -10,14 +10,14 @@
 
 namespace qxSettingsSections
 {
-template <typename Settings> bool WriteOpcodeSource(Settings& settings, qxXmlDocumentHandle& document)
+template <typename Settings> bool WriteOpcodeSource(Settings& settings, qxXmlWriter& document)
 {
     const qxAnalysisOpcodeSource& source = settings.GetOpcodeSource();
-    document.AddElement(u"OpcodeSource", nullptr);
-    document.AddChildElement(u"ImageFile", nullptr);
+    document.AddElement(u"OpcodeSource");
+    document.AddChildElement(u"ImageFile");
     document.SetChildAttributeBool(u"Enable", source.GetEnabled());
     document.SetChildAttribute(u"Filename", source.GetFileName());
-    document.AddChildElement(u"ImageRelocation", nullptr);
+    document.AddChildElement(u"ImageRelocation");
     document.SetChildAttributeBool(u"Enable", source.GetRelocationEnabled());
     document.SetChildAttributeInt(u"RelocatedBaseAddress", static_cast<int>(source.GetRelocationValue()));
     document.SetChildAttributeBool(u"NegativeOffset", source.GetNegativeOffset());
@@ -59,7 +59,7 @@ template <typename Settings> bool ParseOpcodeSource(Settings& settings, qxXmlDoc
 }
 
 // Every section in document order, each one always; true when all were.
-template <typename Settings> bool WriteAll(Settings& settings, qxXmlDocumentHandle& document)
+template <typename Settings> bool WriteAll(Settings& settings, qxXmlWriter& document)
 {
     const auto& table = Settings::Table();
     bool ok = true;
@@ -118,14 +118,14 @@ bool Query(CqxAnalysisAddInBase& addIn, Settings& settings, const CString& query
         addIn.ReportMessage(1, message);
         return false;
     }
-    qxXmlDocumentHandle document;
-    document.AddElement(u"Properties", nullptr);
+    qxXmlWriter document;
+    document.AddElement(u"Properties");
     document.EnterElement();
     bool ok =
         all ? settings.WriteAllSetup(document) : qxWriteSettingsSection(settings, table, *one, document);
     document.LeaveElement();
     if (ok)
-        answer = document.GetDocument()->GetText();
+        answer = document.GetText();
     return ok;
 }
 

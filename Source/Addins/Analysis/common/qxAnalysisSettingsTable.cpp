@@ -51,9 +51,9 @@ void SaveNamed(CqxAnalysisAddInBase& addIn, qxNamedForm form, const CString& key
     }
 }
 
-CString AttributeText(qxXmlForm form, const qxValueList* list, uint32_t value)
+void AttributeText(qxXmlForm form, const qxValueList* list, uint32_t value, CString& text)
 {
-    CString text;
+    text.Empty();
     switch (form)
     {
     case qxXmlForm::OnOff:
@@ -76,7 +76,6 @@ CString AttributeText(qxXmlForm form, const qxValueList* list, uint32_t value)
     case qxXmlForm::Groups:
         break;
     }
-    return text;
 }
 
 bool ReadAttribute(qxXmlDocumentHandle& document, const WCHAR* attribute, qxXmlForm form,

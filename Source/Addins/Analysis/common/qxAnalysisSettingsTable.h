@@ -15,6 +15,7 @@
 #include "qxAnalysisValueList.h"
 
 #include <qxXmlDocumentHandle.h>
+#include <qxXmlWriter.h>
 
 #include <cstddef>
 #include <span>
@@ -133,7 +134,7 @@ template <typename S> struct qxSettingsSection
 {
     const WCHAR* name;
     std::span<const qxSetting<S>> rows;
-    bool (*write)(S&, qxXmlDocumentHandle&) = nullptr;
+    bool (*write)(S&, qxXmlWriter&) = nullptr;
     bool (*read)(S&, qxXmlDocumentHandle&) = nullptr;
 };
 
@@ -272,7 +273,8 @@ template <typename S> CString Key(const qxSetting<S>& row, int cs, int sub)
 
 bool ReadNamed(CqxAnalysisAddInBase& addIn, qxNamedForm form, const CString& key, uint32_t& value);
 void SaveNamed(CqxAnalysisAddInBase& addIn, qxNamedForm form, const CString& key, uint32_t value);
-CString AttributeText(qxXmlForm form, const qxValueList* list, uint32_t value);
+// Into text, whose storage is kept: a writer reuses one for every attribute.
+void AttributeText(qxXmlForm form, const qxValueList* list, uint32_t value, CString& text);
 // False when the attribute is absent or its text is no answer.
 bool ReadAttribute(qxXmlDocumentHandle& document, const WCHAR* attribute, qxXmlForm form,
                    const qxValueList* list, uint32_t (*readText)(const CString&), uint32_t& value);
@@ -391,9 +393,10 @@ void ReadAttributes(qxXmlDocumentHandle& document, S& settings, std::span<const 
     }
 }
 
+// text holds each value's text in turn, in storage that the whole section reuses.
 template <typename S>
-void WriteAttributes(qxXmlDocumentHandle& document, const S& settings, std::span<const qxSetting<S>> rows,
-                     bool child, int cs, int sub)
+void WriteAttributes(qxXmlWriter& document, const S& settings, std::span<const qxSetting<S>> rows, bool child,
+                     int cs, int sub, CString& text)
 {
     for (const qxSetting<S>& row : rows)
     {
@@ -406,7 +409,7 @@ void WriteAttributes(qxXmlDocumentHandle& document, const S& settings, std::span
                 document.SetChildAttributeBool(group.name, (value & group.bit) != 0);
             continue;
         }
-        const CString text = AttributeText(row.xml.form, row.xml.list, value);
+        AttributeText(row.xml.form, row.xml.list, value, text);
         if (child)
             document.SetChildAttribute(row.xml.attribute, text);
         else
@@ -496,8 +499,8 @@ inline CString Number(int n)
 }
 
 template <typename S>
-void WriteGroup(qxXmlDocumentHandle& document, const qxSettingsTable<S>& table, const S& settings,
-                const Group<S>& group)
+void WriteGroup(qxXmlWriter& document, const qxSettingsTable<S>& table, const S& settings,
+                const Group<S>& group, CString& text)
 {
     if (!group.element)
         return;
@@ -505,21 +508,21 @@ void WriteGroup(qxXmlDocumentHandle& document, const qxSettingsTable<S>& table, 
     {
         if (group.sibling)
         {
-            document.AddElement(group.element, nullptr);
-            WriteAttributes(document, settings, group.own, false, cs, 0);
+            document.AddElement(group.element);
+            WriteAttributes(document, settings, group.own, false, cs, 0, text);
             continue;
         }
-        document.AddChildElement(group.element, nullptr);
+        document.AddChildElement(group.element);
         document.SetChildAttribute(u"Number", Number(cs));
-        WriteAttributes(document, settings, group.own, true, cs, 0);
+        WriteAttributes(document, settings, group.own, true, cs, 0, text);
         if (!group.regionElement)
             continue;
         document.EnterElement();
         for (int r = 0; r < table.regions; ++r)
         {
-            document.AddChildElement(group.regionElement, nullptr);
+            document.AddChildElement(group.regionElement);
             document.SetChildAttribute(u"Region", Number(r));
-            WriteAttributes(document, settings, group.regions, true, cs, r);
+            WriteAttributes(document, settings, group.regions, true, cs, r, text);
         }
         document.LeaveElement();
     }
@@ -658,21 +661,22 @@ void qxRestoreSettings(CqxAnalysisAddInBase& addIn, S& settings, const qxSetting
 // Appends the section after the document's current element.
 template <typename S>
 bool qxWriteSettingsSection(S& settings, const qxSettingsTable<S>& table, const qxSettingsSection<S>& section,
-                            qxXmlDocumentHandle& document)
+                            qxXmlWriter& document)
 {
     using namespace qxSettingsDetail;
     if (section.write)
         return section.write(settings, document);
-    document.AddElement(section.name, nullptr);
+    document.AddElement(section.name);
+    CString text;
     ForEachElement(section.rows,
                    [&](Element element, std::span<const qxSetting<S>> rows)
                    {
                        if (element == Element::Group)
-                           WriteGroup(document, table, settings, XmlGroup(rows));
+                           WriteGroup(document, table, settings, XmlGroup(rows), text);
                        else if (element == Element::Child)
-                           document.AddChildElement(rows.front().xml.element, nullptr);
+                           document.AddChildElement(rows.front().xml.element);
                        if (element != Element::Group)
-                           WriteAttributes(document, settings, rows, element == Element::Child, 0, 0);
+                           WriteAttributes(document, settings, rows, element == Element::Child, 0, 0, text);
                        return true;
                    });
     return true;

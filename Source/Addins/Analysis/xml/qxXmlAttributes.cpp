@@ -4,21 +4,6 @@
 
 #include <cstring>
 
-namespace
-{
-constexpr XmlCharSet NOT_IN_ATTRIBUTE_NAMES{u" \t\n\r<>=/?[]'\"&"};
-
-bool IsWritableAttributeName(const WCHAR* name)
-{
-    if (!name || !name[0])
-        return false;
-    for (const WCHAR* p = name; *p; ++p)
-        if (NOT_IN_ATTRIBUTE_NAMES.Has(*p))
-            return false;
-    return true;
-}
-} // namespace
-
 bool qxXmlDocument::PlaceCursor(int position, qxXmlTokenizer& cursor) const
 {
     if (m_nodeType > XML_NODE_ELEMENT && position == m_current)
@@ -114,7 +99,7 @@ bool qxXmlDocument::GetAttributeOffsets(const WCHAR* name, int& nameOffset, int&
 
 bool qxXmlDocument::SetAttributeAt(int position, const WCHAR* name, const WCHAR* value)
 {
-    if (!IsWritableAttributeName(name))
+    if (!XmlIsWritableAttributeName(name))
         return false;
     const bool onNode = m_nodeType > XML_NODE_ELEMENT && position == m_current;
     const int nameLength = XmlLength(name);

@@ -61,6 +61,36 @@ private:
 // Where the node scanner ends a tag's name.
 inline constexpr XmlCharSet XML_TAG_NAME_ENDS{u" \t\n\r/>"};
 
+// Names we write must read back as the same name, or the index would no longer match the text.
+inline bool XmlIsWritableTagName(const WCHAR* name)
+{
+    constexpr XmlCharSet NOT_IN_TAG_NAMES{u" \t\n\r<>=\\/?![]'\"&"};
+    if (!name || !name[0] || !XmlIsNameStart(name[0]))
+        return false;
+    for (const WCHAR* p = name; *p; ++p)
+        if (NOT_IN_TAG_NAMES.Has(*p))
+            return false;
+    return true;
+}
+
+// The name's length when it is one we may write, else 0: checked and measured in one pass.
+inline int XmlWritableAttributeNameLength(const WCHAR* name)
+{
+    constexpr XmlCharSet NOT_IN_ATTRIBUTE_NAMES{u" \t\n\r<>=/?[]'\"&"};
+    if (!name)
+        return 0;
+    const WCHAR* p = name;
+    for (; *p; ++p)
+        if (NOT_IN_ATTRIBUTE_NAMES.Has(*p))
+            return 0;
+    return static_cast<int>(p - name);
+}
+
+inline bool XmlIsWritableAttributeName(const WCHAR* name)
+{
+    return XmlWritableAttributeNameLength(name) != 0;
+}
+
 inline int XmlLength(const WCHAR* s)
 {
     return s ? static_cast<int>(std::char_traits<WCHAR>::length(s)) : 0;

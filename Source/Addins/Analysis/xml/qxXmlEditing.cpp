@@ -4,21 +4,6 @@
 
 namespace
 {
-constexpr XmlCharSet NOT_IN_TAG_NAMES{u" \t\n\r<>=\\/?![]'\"&"};
-
-// Names we write must read back as the same name, or the index would no longer match the text.
-bool IsWritableTagName(const WCHAR* name)
-{
-    if (!name || !name[0])
-        return false;
-    if (!XmlIsNameStart(name[0]))
-        return false;
-    for (const WCHAR* p = name; *p; ++p)
-        if (NOT_IN_TAG_NAMES.Has(*p))
-            return false;
-    return true;
-}
-
 const WCHAR* const LINE_BREAK = u"\r\n";
 
 // A new element's markup: an empty-element tag, a start tag alone, or a start tag, the value
@@ -57,7 +42,7 @@ CString ElementMarkup(const WCHAR* name, const WCHAR* value, unsigned flags, int
 
 bool qxXmlDocument::AddElement(const WCHAR* name, const WCHAR* value, unsigned flags)
 {
-    if (!IsWritableTagName(name) || m_index.capacity == 0)
+    if (!XmlIsWritableTagName(name) || m_index.capacity == 0)
         return false;
     const bool asChild = (flags & XML_ADD_AS_CHILD) != 0;
     int parent, after;

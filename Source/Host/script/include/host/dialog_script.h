@@ -35,12 +35,15 @@ public:
     std::vector<std::string> notes;
 
 private:
+    // A line of the script (its place in m_script), or code.
     struct Step
     {
-        std::string line;
+        size_t start = 0, length = 0;
         std::function<void()> code;
     };
+    std::string m_script;
     std::vector<Step> m_steps;
     size_t m_next = 0;
     std::FILE* m_stream = nullptr;
+    std::string m_streamLine;
 };
