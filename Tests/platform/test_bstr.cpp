@@ -3,6 +3,7 @@
 #include "platform/oleauto.h"
 #include "platform/wcrt.h"
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -161,5 +162,36 @@ TEST(Bstr, LiveCountFollowsStringsPastTheirThread)
     for (size_t i = made.size() / 2; i < made.size(); ++i)
         SysFreeString(made[i]);
     EXPECT_EQ(QxLiveBstrCount(), before);
+}
+
+// A buffer keeps the text and is zeros past it, however far it grows: ReleaseBuffer() finds the
+// text's end at the first zero.
+TEST(CStringBuffer, GrowsWithTextKeptAndZerosAfter)
+{
+    const struct
+    {
+        int text, minLength;
+    } cases[] = {{0, 1}, {3, 255}, {3, 256}, {3, 257}, {0, 512}, {10, 600}, {600, 100}, {5, 5}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.text << " then " << c.minLength);
+        std::u16string text;
+        for (int i = 0; i < c.text; ++i)
+            text += static_cast<char16_t>(u'a' + i % 26);
+        CString s(text);
+        WCHAR* buffer = s.GetBuffer(c.minLength);
+        const int length = std::max(c.text, c.minLength);
+        ASSERT_EQ(s.GetLength(), length);
+        EXPECT_EQ(std::u16string(buffer, static_cast<size_t>(c.text)), text);
+        for (int i = c.text; i <= length; ++i)
+            ASSERT_EQ(buffer[i], 0) << "at " << i;
+        s.ReleaseBuffer();
+        EXPECT_EQ(U8(s.View()), U8(text));
+        // Written in place, cut to what was written.
+        buffer = s.GetBuffer(c.minLength);
+        buffer[0] = u'Z';
+        s.ReleaseBuffer(1);
+        EXPECT_EQ(U8(s.View()), "Z");
+    }
 }
 } // namespace

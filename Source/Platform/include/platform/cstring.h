@@ -4,6 +4,7 @@
 #include "format.h"
 #include "oleauto.h"
 
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -161,7 +162,17 @@ public:
     WCHAR* GetBuffer(int minLength = 0)
     {
         if (minLength > GetLength())
-            m_str.resize(static_cast<size_t>(minLength));
+        {
+            // The string's own fill of UTF-16 goes a character at a time: zeros copied in blocks.
+            static constexpr WCHAR zeros[256] = {};
+            m_str.reserve(static_cast<size_t>(minLength));
+            for (size_t left = static_cast<size_t>(minLength) - m_str.size(); left > 0;)
+            {
+                const size_t count = left < std::size(zeros) ? left : std::size(zeros);
+                m_str.append(zeros, count);
+                left -= count;
+            }
+        }
         return m_str.data();
     }
     // Appends the characters and gives the whole buffer, to write over them in place and cut the
