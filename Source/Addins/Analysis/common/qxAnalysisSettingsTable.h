@@ -232,21 +232,12 @@ inline int Count(qxRepeat repeat, int chipSelects, int regions, int addressBits)
     return 0;
 }
 
-// n as "%d" writes it. Keys are built by hand: a restore or save builds hundreds of them, and a
-// formatted print each cost more than the host's answer.
+// n as "%d" writes it.
 inline void AppendDecimal(CString& text, int n)
 {
-    WCHAR digits[12];
-    int at = 12;
-    unsigned v = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
-    do
-    {
-        digits[--at] = static_cast<WCHAR>(u'0' + v % 10);
-        v /= 10;
-    } while (v);
-    if (n < 0)
-        digits[--at] = u'-';
-    text.Append(digits + at, 12 - at);
+    WCHAR buffer[12];
+    const WCHAR* digits = XmlDecimalText(n, buffer);
+    text.Append(digits, static_cast<int>(buffer + 11 - digits));
 }
 
 // The key written over what key held, in its buffer: a walk of every key reuses one.

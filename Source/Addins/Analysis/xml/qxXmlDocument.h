@@ -186,6 +186,12 @@ private:
     struct NodeScan;
 
     WCHAR At(int i) const { return i >= 0 && i < m_length ? m_text[i] : 0; }
+    // The pieces of an attribute scan, shared by FindAttribute and ListAttributes: where a quoted
+    // value opened at open closes (m_length when it does not), and the ends, one past their last
+    // character, of an unquoted value and of a name beginning at from.
+    int QuotedValueEnd(int open) const;
+    int BareValueEnd(int from) const;
+    int AttributeNameEnd(int from) const;
     void SetError(qxXmlNodeInfo& node, const WCHAR* format);
     int ScanText(qxXmlNodeInfo& node);
     void ReadOpener(qxXmlNodeInfo& node, NodeScan& scan);

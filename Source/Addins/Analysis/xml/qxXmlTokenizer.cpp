@@ -85,6 +85,31 @@ void qxXmlTokenizer::SkipTagName()
     m_nameSkipped = true;
 }
 
+int qxXmlTokenizer::QuotedValueEnd(int open) const
+{
+    const WCHAR quote = m_text[open];
+    int q = open + 1;
+    while (q < m_length && m_text[q] != quote)
+        ++q;
+    return q;
+}
+
+int qxXmlTokenizer::BareValueEnd(int from) const
+{
+    int q = from;
+    while (q < m_length && !XmlIsSpace(m_text[q]) && m_text[q] != '>')
+        ++q;
+    return q;
+}
+
+int qxXmlTokenizer::AttributeNameEnd(int from) const
+{
+    int q = from;
+    while (q < m_length && !ATTRIBUTE_NAME_ENDS.Has(m_text[q]))
+        ++q;
+    return q;
+}
+
 bool qxXmlTokenizer::FindAttribute(const WCHAR* name, int index)
 {
     m_flags &= ~0x8000u;
@@ -103,9 +128,7 @@ bool qxXmlTokenizer::FindAttribute(const WCHAR* name, int index)
         WCHAR c = m_text[m_position];
         if (c == '"' || c == '\'')
         {
-            int q = m_position + 1;
-            while (q < m_length && m_text[q] != c)
-                ++q;
+            const int q = QuotedValueEnd(m_position);
             m_tokenStart = m_position + 1;
             m_tokenEnd = q - 1;
             m_position = q < m_length ? q + 1 : q;
@@ -120,9 +143,7 @@ bool qxXmlTokenizer::FindAttribute(const WCHAR* name, int index)
         }
         if (valueNext)
         {
-            int q = m_position;
-            while (q < m_length && !XmlIsSpace(m_text[q]) && m_text[q] != '>')
-                ++q;
+            const int q = BareValueEnd(m_position);
             if (q == m_position)
                 break; // the '>' that ends the tag
             m_tokenStart = m_position;
@@ -133,9 +154,7 @@ bool qxXmlTokenizer::FindAttribute(const WCHAR* name, int index)
             valueNext = false;
             continue;
         }
-        int q = m_position;
-        while (q < m_length && !ATTRIBUTE_NAME_ENDS.Has(m_text[q]))
-            ++q;
+        const int q = AttributeNameEnd(m_position);
         if (q == m_position)
         {
             if (c != '=')
@@ -209,9 +228,7 @@ void qxXmlTokenizer::ListAttributes(std::vector<qxXmlAttributeEntry>& entries)
         WCHAR c = m_text[m_position];
         if (c == '"' || c == '\'')
         {
-            int q = m_position + 1;
-            while (q < m_length && m_text[q] != c)
-                ++q;
+            const int q = QuotedValueEnd(m_position);
             if (valueNext)
                 take(m_position + 1, q - 1);
             m_position = q < m_length ? q + 1 : q;
@@ -220,9 +237,7 @@ void qxXmlTokenizer::ListAttributes(std::vector<qxXmlAttributeEntry>& entries)
         }
         if (valueNext)
         {
-            int q = m_position;
-            while (q < m_length && !XmlIsSpace(m_text[q]) && m_text[q] != '>')
-                ++q;
+            const int q = BareValueEnd(m_position);
             if (q == m_position)
                 break;
             take(m_position, q - 1);
@@ -230,9 +245,7 @@ void qxXmlTokenizer::ListAttributes(std::vector<qxXmlAttributeEntry>& entries)
             valueNext = false;
             continue;
         }
-        int q = m_position;
-        while (q < m_length && !ATTRIBUTE_NAME_ENDS.Has(m_text[q]))
-            ++q;
+        const int q = AttributeNameEnd(m_position);
         if (q == m_position)
         {
             if (c != '=')

@@ -56,19 +56,8 @@ bool qxXmlWriter::SetChildAttributeBool(const WCHAR* name, bool value)
 
 bool qxXmlWriter::SetChildAttributeInt(const WCHAR* name, int value)
 {
-    // "%d" by hand.
-    WCHAR digits[12];
-    int at = 11;
-    digits[at] = 0;
-    unsigned v = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-    do
-    {
-        digits[--at] = static_cast<WCHAR>(u'0' + v % 10);
-        v /= 10;
-    } while (v);
-    if (value < 0)
-        digits[--at] = u'-';
-    return SetChildAttribute(name, digits + at);
+    WCHAR buffer[12];
+    return SetChildAttribute(name, XmlDecimalText(value, buffer));
 }
 
 // What the document refuses to add, this refuses too: a name that would not read back as itself,

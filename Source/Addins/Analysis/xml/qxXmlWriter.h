@@ -8,6 +8,24 @@
 #include <memory>
 #include <vector>
 
+// n as "%d" writes it, at the end of buffer and ended by a zero; gives where it starts. By hand:
+// settings keys and answers take hundreds of numbers, and a formatted print each cost more than
+// the rest of their work.
+inline const WCHAR* XmlDecimalText(int n, WCHAR (&buffer)[12])
+{
+    WCHAR* at = buffer + 11;
+    *at = 0;
+    unsigned v = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
+    do
+    {
+        *--at = static_cast<WCHAR>(u'0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (n < 0)
+        *--at = u'-';
+    return at;
+}
+
 class qxXmlWriter
 {
 public:
