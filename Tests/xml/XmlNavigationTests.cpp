@@ -238,6 +238,8 @@ TEST(XmlEscaping, UnescapeResolvesEntitiesAndCharacterReferences)
         {u"&#65;", 4, u"&#65"},
         {u"&", -1, u"&"},
         {u"a&#x41;b", -1, u"aAb"},
+        {u"ab&lt;cd&x;ef&", -1, u"ab<cd&x;ef&"}, // runs between references, after a bad one
+        {u"abc&lt;", 2, u"ab"},
     };
     for (const Case& c : cases)
     {

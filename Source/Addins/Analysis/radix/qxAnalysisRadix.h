@@ -5,6 +5,7 @@
 #include <platform/cstring.h>
 
 #include <cstdint>
+#include <cstring>
 
 // Radix codes of FormatRadixValue.
 enum : uint8_t
@@ -31,15 +32,23 @@ bool FormatRadixValue8(uint8_t value, uint8_t radix, CString& text);
 // hundreds of these, and a formatted print each cost more than the rest of their work.
 inline void qxAppendHex(CString& text, uint64_t value, int minDigits, bool upper)
 {
-    const char16_t* digitOf = upper ? u"0123456789ABCDEF" : u"0123456789abcdef";
-    // All sixteen digits are written, and the text taken from the end: a loop of fixed length and
-    // no test a digit.
+    static constexpr WCHAR kZeros[48] = {
+        u'0', u'0', u'0', u'0', u'0', u'0', u'0', u'0', u'0', u'0', u'0', u'0', u'0', u'0', u'0', u'0',
+        u'0', u'0', u'0', u'0', u'0', u'0', u'0', u'0', u'0', u'0', u'0', u'0', u'0', u'0', u'0', u'0',
+        u'0', u'0', u'0', u'0', u'0', u'0', u'0', u'0', u'0', u'0', u'0', u'0', u'0', u'0', u'0', u'0'};
     const int needed = value == 0 ? 1 : (67 - __builtin_clzll(value)) / 4;
     const int digits = minDigits > 64 ? 64 : minDigits > needed ? minDigits : needed;
+    const unsigned letters = upper ? 'A' - '0' - 10 : 'a' - '0' - 10;
+    // All 64 places are written, and the text taken from the end. The loop unrolled and each digit
+    // worked out without a test or a table: in the sanitized builds a rolled loop or a lookup is a
+    // bounds check and a traced compare a digit.
     WCHAR out[64];
-    for (int d = 64 - digits; d < 48; ++d)
-        out[d] = u'0';
-    for (int i = 0; i < 16; ++i)
-        out[63 - i] = digitOf[(value >> (4 * i)) & 15];
+    std::memcpy(out, kZeros, sizeof kZeros);
+#pragma GCC unroll 16
+    for (unsigned i = 0; i < 16; ++i)
+    {
+        const unsigned d = static_cast<unsigned>(value >> (4 * i)) & 15;
+        out[63 - i] = static_cast<WCHAR>('0' + d + ((d + 6) >> 4) * letters); // d + 6 > 15: a letter
+    }
     text.Append(out + 64 - digits, digits);
 }

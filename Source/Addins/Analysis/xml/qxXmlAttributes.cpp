@@ -59,6 +59,10 @@ bool qxXmlDocument::GetAttributeAt(int position, const WCHAR* name, CString& val
         const WCHAR* text = m_text.GetString();
         for (const qxXmlAttributeEntry& entry : list->entries)
         {
+            // A listed name of another first character does not match: passed over without the
+            // call and its loop.
+            if (entry.nameEnd >= entry.nameStart && text[entry.nameStart] != name[0])
+                continue;
             if (!qxXmlTokenizer::MatchesName(text, entry.nameStart, entry.nameEnd, name))
                 continue;
             if (!entry.valueMissing)

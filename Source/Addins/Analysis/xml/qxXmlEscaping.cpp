@@ -126,8 +126,14 @@ CString XmlUnescapeText(const WCHAR* text, int length)
     {
         if (*p != '&')
         {
-            out.AppendChar(*p);
-            continue;
+            // The text up to the next '&' in one append: settings values are read this way, and
+            // seldom hold one.
+            const WCHAR* run = p;
+            while (p < end && *p != '&')
+                ++p;
+            out.Append(run, static_cast<int>(p - run));
+            if (p == end)
+                break;
         }
         const WCHAR* after = p + 1;
         bool done = false;
