@@ -398,80 +398,87 @@ HWND__::~HWND__() = default;
 
 HWND HWND__::Child(int controlId) const
 {
-    // A page's data exchange asks for each of its controls in turn: a search of the children for
-    // each made it quadratic in the controls.
+    // A page's data exchange and every repaint ask for each of its controls in turn: the lookup
+    // is a load from a table made once for the children as they are.
     if (m_childIndexCount != children.size() || m_childIndexOf != children.data())
-    {
-        m_childIndexCount = children.size();
-        m_childIndexOf = children.data();
-        m_childIndex.clear();
-        m_childById.clear();
-        m_firstStatic = 0;
-        // The static texts share one id, far below the others: they are kept apart, so that the
-        // table spans only the ids of the controls that have their own.
-        int lowest = INT_MAX, highest = INT_MIN;
-        for (size_t i = 0; i < children.size(); ++i)
-        {
-            const int id = children[i]->id;
-            if (id == IDC_STATIC)
-            {
-                if (m_firstStatic == 0)
-                    m_firstStatic = static_cast<uint32_t>(i + 1);
-                continue;
-            }
-            lowest = std::min(lowest, id);
-            highest = std::max(highest, id);
-        }
-        // A page's repaint asks for every control once more; a table by id is cheaper then, as
-        // long as it stays within a few entries per child. It needs no sorting: each id's first
-        // child is the first one met in order.
-        const int64_t span = lowest <= highest ? int64_t(highest) - int64_t(lowest) + 1 : 0;
-        m_childByIdUsed = span <= int64_t(4 * children.size() + 1024);
-        if (m_childByIdUsed)
-        {
-            m_childLowestId = lowest;
-            m_childById.assign(static_cast<size_t>(span), 0);
-            for (size_t i = 0; i < children.size(); ++i)
-            {
-                if (children[i]->id == IDC_STATIC)
-                    continue;
-                uint32_t& first = m_childById[static_cast<size_t>(int64_t(children[i]->id) - lowest)];
-                if (first == 0)
-                    first = static_cast<uint32_t>(i + 1);
-            }
-        }
-        else
-        {
-            m_childIndex.reserve(children.size());
-            for (size_t i = 0; i < children.size(); ++i)
-                if (children[i]->id != IDC_STATIC)
-                    m_childIndex.emplace_back(children[i]->id, i);
-            std::sort(m_childIndex.begin(), m_childIndex.end());
-        }
-    }
+        IndexChildren();
+    const std::unique_ptr<HWND__>* const child = children.data();
     if (controlId == IDC_STATIC)
-        return m_firstStatic ? children[m_firstStatic - 1].get() : nullptr;
+        return m_firstStatic ? child[m_firstStatic - 1].get() : nullptr;
     if (m_childByIdUsed)
     {
-        const int64_t at = int64_t(controlId) - m_childLowestId;
-        if (at < 0 || at >= int64_t(m_childById.size()))
+        // Below the lowest id the difference wraps around, past the end as well.
+        const uint64_t at = uint64_t(int64_t(controlId) - m_childLowestId);
+        if (at >= m_childByIdSize)
             return nullptr;
-        const uint32_t first = m_childById[static_cast<size_t>(at)];
-        return first ? children[first - 1].get() : nullptr;
+        const uint32_t first = m_childById[at];
+        return first ? child[first - 1].get() : nullptr;
     }
     // The first entry of the id: entries of one id stand in the children's order.
+    const std::pair<int, size_t>* const index = m_childIndex.data();
     size_t low = 0, high = m_childIndex.size();
     while (low < high)
     {
         const size_t mid = low + (high - low) / 2;
-        if (m_childIndex[mid].first < controlId)
+        if (index[mid].first < controlId)
             low = mid + 1;
         else
             high = mid;
     }
-    return low < m_childIndex.size() && m_childIndex[low].first == controlId
-               ? children[m_childIndex[low].second].get()
-               : nullptr;
+    return low < m_childIndex.size() && index[low].first == controlId ? child[index[low].second].get()
+                                                                      : nullptr;
+}
+
+void HWND__::IndexChildren() const
+{
+    m_childIndexCount = children.size();
+    m_childIndexOf = children.data();
+    m_childIndex.clear();
+    m_childById.reset();
+    m_childByIdSize = 0;
+    m_firstStatic = 0;
+    // The static texts share one id, far below the others: they are kept apart, so that the
+    // table spans only the ids of the controls that have their own.
+    int lowest = INT_MAX, highest = INT_MIN;
+    for (size_t i = 0; i < children.size(); ++i)
+    {
+        const int id = children[i]->id;
+        if (id == IDC_STATIC)
+        {
+            if (m_firstStatic == 0)
+                m_firstStatic = static_cast<uint32_t>(i + 1);
+            continue;
+        }
+        lowest = std::min(lowest, id);
+        highest = std::max(highest, id);
+    }
+    // A table by id is cheaper than a search, as long as it stays within a few entries per
+    // child. It needs no sorting: each id's first child is the first one met in order.
+    const int64_t span = lowest <= highest ? int64_t(highest) - int64_t(lowest) + 1 : 0;
+    m_childByIdUsed = span <= int64_t(4 * children.size() + 1024);
+    if (m_childByIdUsed)
+    {
+        m_childLowestId = lowest;
+        m_childByIdSize = static_cast<size_t>(span);
+        // Zeroed in one call, not an entry at a time.
+        m_childById = std::make_unique<uint32_t[]>(m_childByIdSize);
+        for (size_t i = 0; i < children.size(); ++i)
+        {
+            if (children[i]->id == IDC_STATIC)
+                continue;
+            uint32_t& first = m_childById[static_cast<size_t>(int64_t(children[i]->id) - lowest)];
+            if (first == 0)
+                first = static_cast<uint32_t>(i + 1);
+        }
+    }
+    else
+    {
+        m_childIndex.reserve(children.size());
+        for (size_t i = 0; i < children.size(); ++i)
+            if (children[i]->id != IDC_STATIC)
+                m_childIndex.emplace_back(children[i]->id, i);
+        std::sort(m_childIndex.begin(), m_childIndex.end());
+    }
 }
 
 BOOL CBrush::CreateSolidBrush(COLORREF color)

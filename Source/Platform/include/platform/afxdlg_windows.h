@@ -234,6 +234,7 @@ struct QX_PLATFORM_API HWND__
     HWND Child(int controlId) const;
 
 private:
+    void IndexChildren() const;
     // The children by id and place, for Child when their ids lie far apart; the index is made
     // again when the children change in number or place.
     mutable std::vector<std::pair<int, size_t>> m_childIndex;
@@ -241,7 +242,8 @@ private:
     mutable const void* m_childIndexOf = nullptr;
     // When the ids lie close together, each id's first child (its place plus one, 0 for none)
     // from m_childLowestId on: a lookup is then one load, not a search.
-    mutable std::vector<uint32_t> m_childById;
+    mutable std::unique_ptr<uint32_t[]> m_childById;
+    mutable size_t m_childByIdSize = 0;
     mutable int m_childLowestId = 0;
     mutable bool m_childByIdUsed = false;
     // The first static text (its place plus one, 0 for none).
