@@ -384,6 +384,44 @@ TEST(Windows, AChildIsFoundByIdWhetherTheIdsLieCloseOrFarApart)
     }
 }
 
+// A list's items from its template stand as adding them one by one leaves them, each time its
+// dialog opens: lists of one text, sorted and not, keep their own orders.
+TEST(Windows, AListHasItsTemplateItemsAsAddedOneByOneEachTimeItsDialogOpens)
+{
+    const QxControlTemplate controls[] = {
+        {K::ComboBox, 40, u"", CBS_SORT, u"b|A|a|c||B"},
+        {K::ComboBox, 41, u"", 0, u"b|A|a|c||B"},
+        {K::ComboBox, 42, u"", CBS_SORT, u"one"},
+    };
+    const QxDialogTemplate dialogTemplate = QxMakeDialogTemplate(902, u"Lists", nullptr, controls);
+    const std::vector<std::u16string> sorted = {u"", u"A", u"a", u"b", u"B", u"c"};
+    const std::vector<std::u16string> unsorted = {u"b", u"A", u"a", u"c", u"", u"B"};
+    auto items = [](CDialog& dialog, int id)
+    {
+        auto* list = static_cast<CComboBox*>(dialog.GetDlgItem(id));
+        std::vector<std::u16string> out;
+        for (int i = 0; i < list->GetCount(); ++i)
+        {
+            CString item;
+            list->GetLBText(i, item);
+            out.push_back(item.Str());
+        }
+        return out;
+    };
+    for (int open = 0; open < 2; ++open)
+    {
+        CDialog dialog(dialogTemplate);
+        dialog.QxCreate(nullptr);
+        EXPECT_EQ(items(dialog, 40), sorted) << "open " << open;
+        EXPECT_EQ(items(dialog, 41), unsorted) << "open " << open;
+        EXPECT_EQ(items(dialog, 42), std::vector<std::u16string>{u"one"}) << "open " << open;
+        // A dialog's own changes stay its own.
+        static_cast<CComboBox*>(dialog.GetDlgItem(40))->AddString(u"aa");
+        static_cast<CComboBox*>(dialog.GetDlgItem(41))->ResetContent();
+        dialog.QxDestroy();
+    }
+}
+
 // A driver that answers file dialogs when they open.
 class AnsweringDriver : public QxScriptDialogDriver
 {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <unordered_map>
 
 namespace qxdlg
 {
@@ -225,6 +227,79 @@ void Destroy(HWND w)
         Rt().focus = nullptr;
 }
 
+namespace
+{
+// The items of a list as adding them one by one leaves them: unsorted, each goes last; a sorted
+// list finds each one's place.
+std::vector<CString> SplitItems(std::u16string_view all, bool sorted)
+{
+    HWND__ list;
+    list.style = sorted ? CBS_SORT : 0;
+    list.items.reserve(static_cast<size_t>(std::count(all.begin(), all.end(), u'|')) + 1);
+    while (true)
+    {
+        size_t bar = all.find(u'|');
+        std::u16string_view item = all.substr(0, bar);
+        if (sorted)
+        {
+            const std::u16string copy(item);
+            DefProc(&list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(copy.c_str()));
+        }
+        else
+            list.items.emplace_back(item);
+        if (bar == std::u16string_view::npos)
+            break;
+        all.remove_prefix(bar + 1);
+    }
+    return std::move(list.items);
+}
+
+// A template is constant, and its lists are split and sorted once per process, not each time a
+// dialog opens. Kept by their text: a template's address may serve another after an unload.
+struct ItemsKey
+{
+    std::u16string text;
+    bool sorted;
+};
+struct ItemsKeyView
+{
+    std::u16string_view text;
+    bool sorted;
+};
+struct ItemsHash
+{
+    using is_transparent = void;
+    size_t operator()(const ItemsKeyView& k) const
+    {
+        return std::hash<std::u16string_view>()(k.text) ^ k.sorted;
+    }
+    size_t operator()(const ItemsKey& k) const { return (*this)(ItemsKeyView{k.text, k.sorted}); }
+};
+struct ItemsEqual
+{
+    using is_transparent = void;
+    static ItemsKeyView View(const ItemsKey& k) { return {k.text, k.sorted}; }
+    static ItemsKeyView View(const ItemsKeyView& k) { return k; }
+    // Compared in one call, not a character at a time.
+    template <typename A, typename B> bool operator()(const A& a, const B& b) const
+    {
+        const ItemsKeyView x = View(a), y = View(b);
+        return x.sorted == y.sorted && x.text.size() == y.text.size() &&
+               std::memcmp(x.text.data(), y.text.data(), x.text.size() * sizeof(char16_t)) == 0;
+    }
+};
+
+const std::vector<CString>& ListItems(const WCHAR* items, bool sorted)
+{
+    static std::unordered_map<ItemsKey, std::vector<CString>, ItemsHash, ItemsEqual> lists;
+    const ItemsKeyView key{items, sorted};
+    auto found = lists.find(key);
+    if (found == lists.end())
+        found = lists.emplace(ItemsKey{std::u16string(key.text), sorted}, SplitItems(key.text, sorted)).first;
+    return found->second;
+}
+} // namespace
+
 std::unique_ptr<HWND__> Build(const QxDialogTemplate& t, HWND parent)
 {
     auto dialog = std::make_unique<HWND__>();
@@ -247,26 +322,7 @@ std::unique_ptr<HWND__> Build(const QxDialogTemplate& t, HWND parent)
         if (c.kind != QxControlKind::ComboBox && c.text)
             w->text = c.text;
         if (c.items)
-        {
-            std::u16string_view all(c.items);
-            w->items.reserve(static_cast<size_t>(std::count(all.begin(), all.end(), u'|')) + 1);
-            while (true)
-            {
-                size_t bar = all.find(u'|');
-                std::u16string_view item = all.substr(0, bar);
-                // Unsorted, an item goes last, as adding it does; a sorted list finds its place.
-                if (w->style & CBS_SORT)
-                {
-                    const std::u16string copy(item);
-                    DefProc(w.get(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(copy.c_str()));
-                }
-                else
-                    w->items.emplace_back(item);
-                if (bar == std::u16string_view::npos)
-                    break;
-                all.remove_prefix(bar + 1);
-            }
-        }
+            w->items = ListItems(c.items, (w->style & CBS_SORT) != 0);
         dialog->children.push_back(std::move(w));
     }
     return dialog;
