@@ -558,4 +558,35 @@ TEST(ScriptReader, SkipsCommentsAndBadLinesAndEndsWithNoAction)
     EXPECT_EQ(driver.notes, (std::vector<std::string>{"\"bogus\" is no action"}));
     EXPECT_FALSE(driver.NextAction(a));
 }
+
+// Lines and code run in the order they were added, code that adds steps of its own included;
+// each bad line gives its own reason, however long the one before.
+TEST(ScriptReader, RunsLinesAndCodeInOrderAsTheyAreAdded)
+{
+    QxScriptDialogDriver driver("click 1\nbogus-with-a-long-name 2");
+    driver.echo = false;
+    std::vector<std::string> ran;
+    driver.AddStep(
+        [&]
+        {
+            ran.push_back("first");
+            driver.AddLines("page 3\nx");
+            driver.AddStep([&] { ran.push_back("added"); });
+        });
+    driver.AddStep(nullptr);
+    driver.AddLines("click 4");
+    std::vector<std::string> actions;
+    QxDialogAction a;
+    while (driver.NextAction(a))
+        actions.push_back(std::to_string(a.kind) + " " + std::to_string(a.id) + " after " +
+                          std::to_string(ran.size()));
+    EXPECT_EQ(actions, (std::vector<std::string>{
+                           std::to_string(QxDialogAction::Click) + " 1 after 0",
+                           std::to_string(QxDialogAction::Click) + " 4 after 1",
+                           std::to_string(QxDialogAction::Page) + " 3 after 1",
+                       }));
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "added"}));
+    EXPECT_EQ(driver.notes,
+              (std::vector<std::string>{"\"bogus-with-a-long-name\" is no action", "\"x\" is no action"}));
+}
 } // namespace

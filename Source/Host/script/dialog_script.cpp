@@ -145,14 +145,15 @@ void QxScriptDialogDriver::AddLines(std::string_view script)
         size_t end = m_script.find('\n', start);
         if (end == std::string::npos)
             end = m_script.size();
-        m_steps.push_back({start, end - start, nullptr});
+        m_steps.push_back({start, end - start, 0});
         start = end + 1;
     }
 }
 
 void QxScriptDialogDriver::AddStep(std::function<void()> step)
 {
-    m_steps.push_back({0, 0, std::move(step)});
+    m_code.push_back(std::move(step));
+    m_steps.push_back({0, 0, m_code.size()});
 }
 
 bool QxScriptDialogDriver::NextAction(QxDialogAction& action)
@@ -162,10 +163,13 @@ bool QxScriptDialogDriver::NextAction(QxDialogAction& action)
         std::string_view line;
         if (m_next < m_steps.size())
         {
-            Step& step = m_steps[m_next++];
+            const Step step = m_steps[m_next++];
             if (step.code)
             {
-                step.code();
+                // Taken out first: the code may add steps of its own.
+                const std::function<void()> code = std::move(m_code[step.code - 1]);
+                if (code)
+                    code();
                 continue;
             }
             line = std::string_view(m_script).substr(step.start, step.length);
@@ -193,10 +197,9 @@ bool QxScriptDialogDriver::NextAction(QxDialogAction& action)
         size_t first = line.find_first_not_of(" \t");
         if (first == std::string_view::npos || line[first] == '#')
             continue;
-        std::string error;
-        if (QxParseDialogAction(line.substr(first), action, error))
+        if (QxParseDialogAction(line.substr(first), action, m_error))
             return true;
-        OnNote(error);
+        OnNote(m_error);
     }
 }
 
