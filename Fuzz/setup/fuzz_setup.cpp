@@ -138,15 +138,20 @@ void RunMenu(CqxAnalysisSystemConnection2* connection, std::string_view input)
         input = "\x01";
     DWORD item = 1 + static_cast<unsigned char>(input[0]) % 4;
     QxScriptDialogDriver driver;
-    for (size_t at = 1; at < input.size();)
-    {
-        size_t end = input.find('\n', at);
-        std::string_view line =
-            input.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-        if (line.substr(0, 4) != "file" || line == "file cancel")
-            driver.AddLines(line);
-        at = end == std::string_view::npos ? input.size() : end + 1;
-    }
+    const std::string_view script = input.substr(1);
+    // Without a file action the script goes over whole, in one copy and one split.
+    if (!memmem(script.data(), script.size(), "file", 4))
+        driver.AddLines(script);
+    else
+        for (size_t at = 1; at < input.size();)
+        {
+            size_t end = input.find('\n', at);
+            std::string_view line =
+                input.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+            if (line.substr(0, 4) != "file" || line == "file cancel")
+                driver.AddLines(line);
+            at = end == std::string_view::npos ? input.size() : end + 1;
+        }
     driver.echo = false;
     QxSetDialogDriver(&driver);
     connection->OnMenuCommand(item);
