@@ -9,10 +9,11 @@
 
 qxXmlWriter::qxXmlWriter()
 {
-    // A settings answer has some fifty elements and a few hundred attributes.
+    // A settings answer has some fifty elements and a few hundred attributes, and its pieces
+    // with the room an attribute asks for come to some five thousand characters.
     m_elements.reserve(64);
     m_attributes.reserve(256);
-    Room(4096);
+    Room(8192);
     m_elements.emplace_back();
     m_attributes.emplace_back();
 }
