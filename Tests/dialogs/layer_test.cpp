@@ -338,7 +338,9 @@ TEST(Windows, AChildIsTheFirstWithItsIdAsTheChildrenChange)
     EXPECT_EQ(dialog.Child(5), first);
     EXPECT_EQ(dialog.Child(3), three);
     EXPECT_EQ(dialog.Child(4), nullptr);
+    EXPECT_EQ(dialog.FirstChildrenOfIds()[2], first);
     std::erase_if(dialog.children, [&](const auto& w) { return w.get() == first; });
+    EXPECT_EQ(dialog.FirstChildrenOfIds()[1], second);
     EXPECT_EQ(dialog.Child(5), second);
     HWND four = add(4);
     EXPECT_EQ(dialog.Child(4), four);
@@ -348,7 +350,7 @@ TEST(Windows, AChildIsTheFirstWithItsIdAsTheChildrenChange)
 }
 
 // Ids close together (static texts at -1 among a page's controls) and ids far apart answer alike,
-// up to the ends of the id range.
+// up to the ends of the id range; so does each child's first of its id.
 TEST(Windows, AChildIsFoundByIdWhetherTheIdsLieCloseOrFarApart)
 {
     const std::vector<int> kIdSets[] = {
@@ -380,6 +382,15 @@ TEST(Windows, AChildIsFoundByIdWhetherTheIdsLieCloseOrFarApart)
                 }
             EXPECT_EQ(dialog.Child(asked), expected)
                 << "id " << asked << " among " << ids.size() << " children";
+        }
+        const HWND* firsts = dialog.FirstChildrenOfIds();
+        for (size_t i = 0; i < ids.size(); ++i)
+        {
+            size_t first = 0;
+            while (ids[first] != ids[i])
+                ++first;
+            EXPECT_EQ(firsts[i], dialog.children[first].get())
+                << "child " << i << " among " << ids.size() << " children";
         }
     }
 }

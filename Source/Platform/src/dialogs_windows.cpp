@@ -379,15 +379,17 @@ void Paint(HWND dialog)
     if (!dialog || !dialog->visible || !dialog->wnd)
         return;
     CWnd* owner = dialog->wnd;
-    // Every control asks: the colour handler is looked up once for all of them.
+    // Every control asks: the colour handler is looked up once for all of them, and so is each
+    // control's item, which is the first control of its id.
     const QxMessageEntry* colour = owner->QxEntryFor(WM_CTLCOLOR);
-    for (auto& child : dialog->children)
+    const HWND* firsts = owner->m_hWnd == dialog ? dialog->FirstChildrenOfIds() : nullptr;
+    for (size_t i = 0; i < dialog->children.size(); ++i)
     {
-        HWND w = child.get();
+        HWND w = dialog->children[i].get();
         if (!w->visible)
             continue;
         CDC dc(w);
-        QxCtlColorRequest request{&dc, owner->GetDlgItem(w->id), ColourType(w)};
+        QxCtlColorRequest request{&dc, firsts ? ItemOf(firsts[i]) : owner->GetDlgItem(w->id), ColourType(w)};
         w->colourAsked = true;
         w->colourType = request.type;
         HBRUSH brush = colour
@@ -485,6 +487,13 @@ HWND HWND__::Child(int controlId) const
                                                                       : nullptr;
 }
 
+const HWND* HWND__::FirstChildrenOfIds() const
+{
+    if (m_childIndexCount != children.size() || m_childIndexOf != children.data())
+        IndexChildren();
+    return m_firstOfPlace.get();
+}
+
 void HWND__::IndexChildren() const
 {
     m_childIndexCount = children.size();
@@ -526,6 +535,15 @@ void HWND__::IndexChildren() const
             if (first == 0)
                 first = static_cast<uint32_t>(i + 1);
         }
+        m_firstOfPlace = std::make_unique_for_overwrite<HWND[]>(children.size());
+        for (size_t i = 0; i < children.size(); ++i)
+        {
+            const int id = children[i]->id;
+            const uint32_t first =
+                id == IDC_STATIC ? m_firstStatic : m_childById[static_cast<size_t>(int64_t(id) - lowest)];
+            m_firstOfPlace[i] = children[first - 1].get();
+        }
+        return;
     }
     else
     {
@@ -534,6 +552,17 @@ void HWND__::IndexChildren() const
             if (children[i]->id != IDC_STATIC)
                 m_childIndex.emplace_back(children[i]->id, i);
         std::sort(m_childIndex.begin(), m_childIndex.end());
+    }
+    // Sorted, each id's entries stand together, its first child first.
+    m_firstOfPlace = std::make_unique_for_overwrite<HWND[]>(children.size());
+    for (size_t i = 0; i < children.size(); ++i)
+        if (children[i]->id == IDC_STATIC)
+            m_firstOfPlace[i] = children[m_firstStatic - 1].get();
+    for (size_t k = 0, group = 0; k < m_childIndex.size(); ++k)
+    {
+        if (m_childIndex[k].first != m_childIndex[group].first)
+            group = k;
+        m_firstOfPlace[m_childIndex[k].second] = children[m_childIndex[group].second].get();
     }
 }
 

@@ -232,6 +232,8 @@ struct QX_PLATFORM_API HWND__
     HWND__& operator=(const HWND__&) = delete;
     // The first child with the id, or null.
     HWND Child(int controlId) const;
+    // For each child in order, the first child with its id: itself, unless one before has it.
+    const HWND* FirstChildrenOfIds() const;
 
 private:
     void IndexChildren() const;
@@ -248,6 +250,8 @@ private:
     mutable bool m_childByIdUsed = false;
     // The first static text (its place plus one, 0 for none).
     mutable uint32_t m_firstStatic = 0;
+    // Each child's first of its id, in the children's order.
+    mutable std::unique_ptr<HWND[]> m_firstOfPlace;
 };
 
 class CDataExchange;
