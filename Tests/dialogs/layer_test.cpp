@@ -265,7 +265,8 @@ TEST_F(Layer, ActionsGoToTheInnermostDialog)
 TEST_F(Layer, ShowListsEveryControlOfThePage)
 {
     run.Then([&] { sheet.a.GetDlgItem(50)->EnableWindow(FALSE); });
-    run.Lines("paste 10 a\"b\\\xC3\xA9\xF0\x9F\x98\x80\nclick 21\nclick 30\nshow\nselect 40 2\nshow\nok");
+    run.Lines("paste 10 a\"b\\\xC3\xA9\xF0\x9F\x98\x80\nclick 21\nclick 30\nshow\nselect 40 2\npaste 10 "
+              "q\"\\r\nshow\nok");
     sheet.DoModal();
     ASSERT_EQ(run.driver.shows.size(), 2u);
     EXPECT_EQ(run.driver.shows[0], "10 edit enabled - \"a\\\"b\\\\\xC3\xA9\xF0\x9F\x98\x80\"\n"
@@ -278,6 +279,7 @@ TEST_F(Layer, ShowListsEveryControlOfThePage)
                                    "50 button disabled - \"More...\"\n");
     EXPECT_NE(run.driver.shows[1].find("40 list enabled 2 \"c\"\n"), std::string::npos)
         << run.driver.shows[1];
+    EXPECT_EQ(run.driver.shows[1].substr(0, 27), "10 edit enabled - \"q\\\"\\\\r\"\n") << "ASCII, escaped";
 }
 
 TEST_F(Layer, DisabledControlsRefuseActions)

@@ -3,39 +3,52 @@
 #include "dialogs_internal.h"
 #include "platform/unicode.h"
 
+#include <array>
 #include <charconv>
 
 using namespace qxdlg;
 
 namespace
 {
+// The ASCII characters a listing escapes.
+constexpr auto kEscaped = []
+{
+    std::array<bool, 128> escaped{};
+    escaped['"'] = escaped['\\'] = true;
+    return escaped;
+}();
+
 // The text as UTF-8, with '"' and '\\' escaped by '\\': both are ASCII, so they never stand
 // inside the bytes of another character.
 void AppendEscaped(std::string& out, const CString& text)
 {
     const std::u16string_view view = text.View();
-    size_t ascii = 0, escapes = 0;
-    for (; ascii < view.size() && view[ascii] < 0x80; ++ascii)
-        escapes += view[ascii] == '"' || view[ascii] == '\\';
-    if (ascii == view.size())
+    // An ASCII text is written in place, a test a character: a listing has a text for every
+    // control. Room for every character escaped is made first and what is unused given back.
+    const size_t at = out.size();
+    out.resize(at + 2 * view.size());
+    char* p = out.data() + at;
+    const char16_t* c = view.data();
+    const char16_t* const end = c + view.size();
+    for (; c != end; ++c)
     {
-        // Written in place: a listing has a text for every control.
-        const size_t at = out.size();
-        out.resize(at + view.size() + escapes);
-        char* p = out.data() + at;
-        for (char16_t c : view)
-        {
-            if (c == '"' || c == '\\')
-                *p++ = '\\';
-            *p++ = static_cast<char>(c);
-        }
+        if (*c >= 0x80)
+            break;
+        if (kEscaped.data()[*c])
+            *p++ = '\\';
+        *p++ = static_cast<char>(*c);
+    }
+    if (c == end)
+    {
+        out.resize(static_cast<size_t>(p - out.data()));
         return;
     }
-    for (char c : Utf16ToUtf8(view))
+    out.resize(at);
+    for (char u : Utf16ToUtf8(view))
     {
-        if (c == '"' || c == '\\')
+        if (u == '"' || u == '\\')
             out += '\\';
-        out += c;
+        out += u;
     }
 }
 
