@@ -559,6 +559,16 @@ TEST(ScriptReader, ParsesEveryAction)
         EXPECT_FALSE(QxParseDialogAction(bad, a, error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;
     }
+    // Words next to the verbs, of their lengths and one more or less, are none.
+    for (const char* word : {"",       "o",     "OK",    "okay",    "ke",    "keys",    "hel",
+                             "helps",  "Show",  "pag",   "type2",   "fil",   "files",   "clic",
+                             "clicks", "pastE", "cance", "cancels", "selec", "selects", "selection"})
+    {
+        QxDialogAction a;
+        std::string error;
+        EXPECT_FALSE(QxParseDialogAction(std::string(word) + " 1 2", a, error)) << word;
+        EXPECT_EQ(error, "\"" + std::string(word) + "\" is no action") << word;
+    }
 }
 
 TEST(ScriptReader, SkipsCommentsAndBadLinesAndEndsWithNoAction)
