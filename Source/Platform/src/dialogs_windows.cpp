@@ -527,32 +527,27 @@ void HWND__::IndexChildren() const
         m_childByIdSize = static_cast<size_t>(span);
         // Zeroed in one call, not an entry at a time.
         m_childById = std::make_unique<uint32_t[]>(m_childByIdSize);
-        for (size_t i = 0; i < children.size(); ++i)
-        {
-            if (children[i]->id == IDC_STATIC)
-                continue;
-            uint32_t& first = m_childById[static_cast<size_t>(int64_t(children[i]->id) - lowest)];
-            if (first == 0)
-                first = static_cast<uint32_t>(i + 1);
-        }
         m_firstOfPlace = std::make_unique_for_overwrite<HWND[]>(children.size());
         for (size_t i = 0; i < children.size(); ++i)
         {
             const int id = children[i]->id;
-            const uint32_t first =
-                id == IDC_STATIC ? m_firstStatic : m_childById[static_cast<size_t>(int64_t(id) - lowest)];
+            uint32_t first = m_firstStatic;
+            if (id != IDC_STATIC)
+            {
+                uint32_t& entry = m_childById[static_cast<size_t>(int64_t(id) - lowest)];
+                if (entry == 0)
+                    entry = static_cast<uint32_t>(i + 1);
+                first = entry;
+            }
             m_firstOfPlace[i] = children[first - 1].get();
         }
         return;
     }
-    else
-    {
-        m_childIndex.reserve(children.size());
-        for (size_t i = 0; i < children.size(); ++i)
-            if (children[i]->id != IDC_STATIC)
-                m_childIndex.emplace_back(children[i]->id, i);
-        std::sort(m_childIndex.begin(), m_childIndex.end());
-    }
+    m_childIndex.reserve(children.size());
+    for (size_t i = 0; i < children.size(); ++i)
+        if (children[i]->id != IDC_STATIC)
+            m_childIndex.emplace_back(children[i]->id, i);
+    std::sort(m_childIndex.begin(), m_childIndex.end());
     // Sorted, each id's entries stand together, its first child first.
     m_firstOfPlace = std::make_unique_for_overwrite<HWND[]>(children.size());
     for (size_t i = 0; i < children.size(); ++i)
