@@ -282,6 +282,38 @@ TEST_F(Layer, ShowListsEveryControlOfThePage)
     EXPECT_EQ(run.driver.shows[1].substr(0, 27), "10 edit enabled - \"q\\\"\\\\r\"\n") << "ASCII, escaped";
 }
 
+// Lines at their longest: the widest numbers, a text all escapes, text of three UTF-8 bytes a
+// code unit, a lone surrogate, a list's chosen item and a list with none.
+TEST(Windows, AListingHoldsEveryControlAtItsLongest)
+{
+    HWND__ dialog;
+    auto add = [&](QxControlKind kind, int id, bool enabled, const char16_t* text)
+    {
+        dialog.children.push_back(std::make_unique<HWND__>());
+        HWND w = dialog.children.back().get();
+        w->kind = kind;
+        w->id = id;
+        w->enabled = enabled;
+        w->text = text;
+        return w;
+    };
+    add(K::RadioButton, INT_MIN, false, u"\"\\\"\\")->check = INT_MIN;
+    add(K::CheckBox, INT_MAX, true, u"\uFFFF\u20AC\u0800")->check = -1;
+    add(K::Edit, -1, true, u"")->text = CString(std::u16string{u'a', char16_t(0xD800), u'"'});
+    add(K::Static, 0, false, u"");
+    HWND list = add(K::ComboBox, 7, true, u"ignored");
+    list->items = {CString(u"x"), CString(u"\U0001F600\\")};
+    list->curSel = 1;
+    add(K::ComboBox, 8, false, u"ignored")->items = {CString(u"y")};
+    EXPECT_EQ(QxDescribeControls(&dialog),
+              "-2147483648 radio disabled -2147483648 \"\\\"\\\\\\\"\\\\\"\n"
+              "2147483647 check enabled -1 \"\xEF\xBF\xBF\xE2\x82\xAC\xE0\xA0\x80\"\n"
+              "-1 edit enabled - \"a\xEF\xBF\xBD\\\"\"\n"
+              "0 static disabled - \"\"\n"
+              "7 list enabled 1 \"\xF0\x9F\x98\x80\\\\\"\n"
+              "8 list disabled -1 \"\"\n");
+}
+
 TEST_F(Layer, DisabledControlsRefuseActions)
 {
     run.Then([&] { sheet.a.GetDlgItem(30)->EnableWindow(FALSE); });

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
+#include <string_view>
 
 using namespace qxdlg;
 
@@ -18,16 +20,13 @@ constexpr auto kEscaped = []
     return escaped;
 }();
 
-// The text as UTF-8, with '"' and '\\' escaped by '\\': both are ASCII, so they never stand
-// inside the bytes of another character.
-void AppendEscaped(std::string& out, const CString& text)
+// Writes the text as UTF-8 at p, with '"' and '\\' escaped by '\\': both are ASCII, so they never
+// stand inside the bytes of another character. At most three bytes a code unit; gives the end.
+char* WriteEscaped(char* p, const CString& text)
 {
     const std::u16string_view view = text.View();
-    // An ASCII text is written in place, a test a character: a listing has a text for every
-    // control. Room for every character escaped is made first and what is unused given back.
-    const size_t at = out.size();
-    out.resize(at + 2 * view.size());
-    char* p = out.data() + at;
+    // An ASCII text, as most are, a table lookup a character.
+    char* const start = p;
     const char16_t* c = view.data();
     const char16_t* const end = c + view.size();
     for (; c != end; ++c)
@@ -39,27 +38,29 @@ void AppendEscaped(std::string& out, const CString& text)
         *p++ = static_cast<char>(*c);
     }
     if (c == end)
-    {
-        out.resize(static_cast<size_t>(p - out.data()));
-        return;
-    }
-    out.resize(at);
+        return p;
+    p = start;
     for (char u : Utf16ToUtf8(view))
     {
         if (u == '"' || u == '\\')
-            out += '\\';
-        out += u;
+            *p++ = '\\';
+        *p++ = u;
     }
+    return p;
 }
 
-void AppendNumber(std::string& out, int n)
+char* WriteNumber(char* p, int n)
 {
-    char digits[12];
-    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    out.append(digits, static_cast<size_t>(end - digits));
+    return std::to_chars(p, p + 11, n).ptr;
 }
 
-const char* KindName(QxControlKind k)
+char* WriteText(char* p, std::string_view text)
+{
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+}
+
+std::string_view KindName(QxControlKind k)
 {
     switch (k)
     {
@@ -80,6 +81,15 @@ const char* KindName(QxControlKind k)
     default:
         return "static";
     }
+}
+
+// What a control's line shows as its text: a list's chosen item.
+const CString& ShownText(const HWND__& c)
+{
+    static const CString kNoItem;
+    if (c.kind != QxControlKind::ComboBox)
+        return c.text;
+    return c.curSel >= 0 ? c.items[static_cast<size_t>(c.curSel)] : kNoItem;
 }
 
 } // namespace
@@ -136,28 +146,33 @@ std::string QxDescribeControls(HWND dialog)
     std::string out;
     if (!dialog)
         return out;
-    static const CString kNoItem;
-    out.reserve(48 * dialog->children.size());
+    // Written in place into room for the longest lines the controls could give, then cut to
+    // what they took: the numbers and words of a line take at most 43 bytes, its text three a
+    // code unit.
+    size_t room = 0;
+    for (const auto& c : dialog->children)
+        room += 48 + 3 * static_cast<size_t>(ShownText(*c).GetLength());
+    out.resize(room);
+    char* p = out.data();
     for (const auto& c : dialog->children)
     {
-        const CString* text = &c->text;
-        AppendNumber(out, c->id);
-        out += ' ';
-        out += KindName(c->kind);
-        out += c->enabled ? " enabled " : " disabled ";
+        p = WriteNumber(p, c->id);
+        *p++ = ' ';
+        p = WriteText(p, KindName(c->kind));
+        p = WriteText(p, c->enabled ? " enabled " : " disabled ");
         if (c->kind == QxControlKind::CheckBox || c->kind == QxControlKind::RadioButton)
-            AppendNumber(out, c->check);
+            p = WriteNumber(p, c->check);
         else if (c->kind == QxControlKind::ComboBox)
-        {
-            AppendNumber(out, c->curSel);
-            text = c->curSel >= 0 ? &c->items[static_cast<size_t>(c->curSel)] : &kNoItem;
-        }
+            p = WriteNumber(p, c->curSel);
         else
-            out += '-';
-        out += " \"";
-        AppendEscaped(out, *text);
-        out += "\"\n";
+            *p++ = '-';
+        *p++ = ' ';
+        *p++ = '"';
+        p = WriteEscaped(p, ShownText(*c));
+        *p++ = '"';
+        *p++ = '\n';
     }
+    out.resize(static_cast<size_t>(p - out.data()));
     return out;
 }
 
