@@ -380,24 +380,39 @@ void Paint(HWND dialog)
         return;
     CWnd* owner = dialog->wnd;
     // Every control asks: the colour handler is looked up once for all of them, and so is each
-    // control's item, which is the first control of its id.
+    // control's item, which is the first control of its id. The loop is made for each case, so
+    // that a control costs no test of what holds for all.
     const QxMessageEntry* colour = owner->QxEntryFor(WM_CTLCOLOR);
     const HWND* firsts = owner->m_hWnd == dialog ? dialog->FirstChildrenOfIds() : nullptr;
-    for (size_t i = 0; i < dialog->children.size(); ++i)
+    const auto paintAll = [&]<bool kFirsts, bool kColour>()
     {
-        HWND w = dialog->children[i].get();
-        if (!w->visible)
-            continue;
-        CDC dc(w);
-        QxCtlColorRequest request{&dc, firsts ? ItemOf(firsts[i]) : owner->GetDlgItem(w->id), ColourType(w)};
-        w->colourAsked = true;
-        w->colourType = request.type;
-        HBRUSH brush = colour
-                           ? reinterpret_cast<HBRUSH>(colour->handler(0, reinterpret_cast<LPARAM>(&request)))
-                           : owner->OnCtlColor(&dc, request.wnd, request.type);
-        w->brushColor = brush ? brush->color : 0;
-        ++w->paintCount;
-    }
+        const std::unique_ptr<HWND__>* const begin = dialog->children.data();
+        const std::unique_ptr<HWND__>* const end = begin + dialog->children.size();
+        for (const std::unique_ptr<HWND__>* child = begin; child != end; ++child)
+        {
+            HWND w = child->get();
+            if (!w->visible)
+                continue;
+            CDC dc(w);
+            QxCtlColorRequest request{&dc, kFirsts ? ItemOf(firsts[child - begin]) : owner->GetDlgItem(w->id),
+                                      ColourType(w)};
+            w->colourAsked = true;
+            w->colourType = request.type;
+            HBRUSH brush =
+                kColour ? reinterpret_cast<HBRUSH>(colour->handler(0, reinterpret_cast<LPARAM>(&request)))
+                        : owner->OnCtlColor(&dc, request.wnd, request.type);
+            w->brushColor = brush ? brush->color : 0;
+            ++w->paintCount;
+        }
+    };
+    if (firsts && colour)
+        paintAll.template operator()<true, true>();
+    else if (firsts)
+        paintAll.template operator()<true, false>();
+    else if (colour)
+        paintAll.template operator()<false, true>();
+    else
+        paintAll.template operator()<false, false>();
 }
 
 namespace
