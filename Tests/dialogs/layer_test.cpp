@@ -433,10 +433,11 @@ TEST(Windows, AChildIsFoundByIdWhetherTheIdsLieCloseOrFarApart)
 // dialog opens: lists of one text, sorted and not, keep their own orders.
 TEST(Windows, AListHasItsTemplateItemsAsAddedOneByOneEachTimeItsDialogOpens)
 {
+    static const char16_t kItems[] = u"b|A|a|c||B";
     const QxControlTemplate controls[] = {
-        {K::ComboBox, 40, u"", CBS_SORT, u"b|A|a|c||B"},
-        {K::ComboBox, 41, u"", 0, u"b|A|a|c||B"},
-        {K::ComboBox, 42, u"", CBS_SORT, u"one"},
+        {K::ComboBox, 40, u"", CBS_SORT, kItems}, {K::ComboBox, 41, u"", 0, kItems},
+        {K::ComboBox, 43, u"", 0, kItems},        {K::ComboBox, 42, u"", CBS_SORT, u"one"},
+        {K::ComboBox, 44, u"", CBS_SORT, kItems},
     };
     const QxDialogTemplate dialogTemplate = QxMakeDialogTemplate(902, u"Lists", nullptr, controls);
     const std::vector<std::u16string> sorted = {u"", u"A", u"a", u"b", u"B", u"c"};
@@ -460,6 +461,8 @@ TEST(Windows, AListHasItsTemplateItemsAsAddedOneByOneEachTimeItsDialogOpens)
         EXPECT_EQ(items(dialog, 40), sorted) << "open " << open;
         EXPECT_EQ(items(dialog, 41), unsorted) << "open " << open;
         EXPECT_EQ(items(dialog, 42), std::vector<std::u16string>{u"one"}) << "open " << open;
+        EXPECT_EQ(items(dialog, 43), unsorted) << "open " << open;
+        EXPECT_EQ(items(dialog, 44), sorted) << "open " << open;
         // A dialog's own changes stay its own.
         static_cast<CComboBox*>(dialog.GetDlgItem(40))->AddString(u"aa");
         static_cast<CComboBox*>(dialog.GetDlgItem(41))->ResetContent();

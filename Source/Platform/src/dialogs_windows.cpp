@@ -310,6 +310,10 @@ std::unique_ptr<HWND__> Build(const QxDialogTemplate& t, HWND parent)
     dialog->parent = parent;
     dialog->source = &t;
     dialog->children.reserve(t.controlCount);
+    // Lists of one template often share their items' text: its lookup is made once for them.
+    const WCHAR* lastItems = nullptr;
+    bool lastSorted = false;
+    const std::vector<CString>* lastList = nullptr;
     for (size_t i = 0; i < t.controlCount; ++i)
     {
         const QxControlTemplate& c = t.controls[i];
@@ -322,7 +326,16 @@ std::unique_ptr<HWND__> Build(const QxDialogTemplate& t, HWND parent)
         if (c.kind != QxControlKind::ComboBox && c.text)
             w->text = c.text;
         if (c.items)
-            w->items = ListItems(c.items, (w->style & CBS_SORT) != 0);
+        {
+            const bool sorted = (w->style & CBS_SORT) != 0;
+            if (c.items != lastItems || sorted != lastSorted)
+            {
+                lastList = &ListItems(c.items, sorted);
+                lastItems = c.items;
+                lastSorted = sorted;
+            }
+            w->items = *lastList;
+        }
         dialog->children.push_back(std::move(w));
     }
     return dialog;
