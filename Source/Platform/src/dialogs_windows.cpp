@@ -486,7 +486,7 @@ HWND HWND__::Child(int controlId) const
 {
     // A page's data exchange and every repaint ask for each of its controls in turn: the lookup
     // is a load from a table made once for the children as they are.
-    if (m_childIndexCount != children.size() || m_childIndexOf != children.data())
+    if (IndexIsStale())
         IndexChildren();
     const std::unique_ptr<HWND__>* const child = children.data();
     if (controlId == IDC_STATIC)
@@ -517,7 +517,7 @@ HWND HWND__::Child(int controlId) const
 
 const HWND* HWND__::FirstChildrenOfIds() const
 {
-    if (m_childIndexCount != children.size() || m_childIndexOf != children.data())
+    if (IndexIsStale())
         IndexChildren();
     return m_firstOfPlace.get();
 }

@@ -7,6 +7,7 @@
 #include "cstring.h"
 #include "wintypes.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -236,6 +237,13 @@ struct QX_PLATFORM_API HWND__
     const HWND* FirstChildrenOfIds() const;
 
 private:
+    // Whether the children changed in number or place since they were indexed: one test for
+    // both, as every lookup asks.
+    bool IndexIsStale() const
+    {
+        return ((m_childIndexCount ^ children.size()) | (reinterpret_cast<uintptr_t>(m_childIndexOf) ^
+                                                         reinterpret_cast<uintptr_t>(children.data()))) != 0;
+    }
     void IndexChildren() const;
     // The children by id and place, for Child when their ids lie far apart; the index is made
     // again when the children change in number or place.
