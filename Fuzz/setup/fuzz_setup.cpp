@@ -138,15 +138,27 @@ void RunMenu(CqxAnalysisSystemConnection2* connection, std::string_view input)
         input = "\x01";
     DWORD item = 1 + static_cast<unsigned char>(input[0]) % 4;
     QxScriptDialogDriver driver;
-    for (size_t at = 1; at < input.size();)
+    // The lines between file actions go over in runs, each in one copy and one split; only the
+    // places where "file" stands are looked at, not every line.
+    const std::string_view script = input.substr(1);
+    size_t run = 0;
+    for (size_t at = 0; at < script.size();)
     {
-        size_t end = input.find('\n', at);
-        std::string_view line =
-            input.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-        if (line.substr(0, 4) != "file" || line == "file cancel")
-            driver.AddLines(line);
-        at = end == std::string_view::npos ? input.size() : end + 1;
+        const void* found = memmem(script.data() + at, script.size() - at, "file", 4);
+        if (!found)
+            break;
+        const size_t start = static_cast<size_t>(static_cast<const char*>(found) - script.data());
+        const size_t newline = script.find('\n', start);
+        const size_t end = newline == std::string_view::npos ? script.size() : newline;
+        at = end;
+        if (start != 0 && script[start - 1] != '\n')
+            continue;
+        if (script.substr(start, end - start) == "file cancel")
+            continue;
+        driver.AddLines(script.substr(run, start - run));
+        run = end == script.size() ? end : end + 1;
     }
+    driver.AddLines(script.substr(run));
     driver.echo = false;
     QxSetDialogDriver(&driver);
     connection->OnMenuCommand(item);

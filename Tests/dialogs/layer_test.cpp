@@ -265,7 +265,8 @@ TEST_F(Layer, ActionsGoToTheInnermostDialog)
 TEST_F(Layer, ShowListsEveryControlOfThePage)
 {
     run.Then([&] { sheet.a.GetDlgItem(50)->EnableWindow(FALSE); });
-    run.Lines("paste 10 a\"b\\\xC3\xA9\xF0\x9F\x98\x80\nclick 21\nclick 30\nshow\nselect 40 2\nshow\nok");
+    run.Lines("paste 10 a\"b\\\xC3\xA9\xF0\x9F\x98\x80\nclick 21\nclick 30\nshow\nselect 40 2\npaste 10 "
+              "q\"\\r\nshow\nok");
     sheet.DoModal();
     ASSERT_EQ(run.driver.shows.size(), 2u);
     EXPECT_EQ(run.driver.shows[0], "10 edit enabled - \"a\\\"b\\\\\xC3\xA9\xF0\x9F\x98\x80\"\n"
@@ -278,6 +279,39 @@ TEST_F(Layer, ShowListsEveryControlOfThePage)
                                    "50 button disabled - \"More...\"\n");
     EXPECT_NE(run.driver.shows[1].find("40 list enabled 2 \"c\"\n"), std::string::npos)
         << run.driver.shows[1];
+    EXPECT_EQ(run.driver.shows[1].substr(0, 27), "10 edit enabled - \"q\\\"\\\\r\"\n") << "ASCII, escaped";
+}
+
+// Lines at their longest: the widest numbers, a text all escapes, text of three UTF-8 bytes a
+// code unit, a lone surrogate, a list's chosen item and a list with none.
+TEST(Windows, AListingHoldsEveryControlAtItsLongest)
+{
+    HWND__ dialog;
+    auto add = [&](QxControlKind kind, int id, bool enabled, const char16_t* text)
+    {
+        dialog.children.push_back(std::make_unique<HWND__>());
+        HWND w = dialog.children.back().get();
+        w->kind = kind;
+        w->id = id;
+        w->enabled = enabled;
+        w->text = text;
+        return w;
+    };
+    add(K::RadioButton, INT_MIN, false, u"\"\\\"\\")->check = INT_MIN;
+    add(K::CheckBox, INT_MAX, true, u"\uFFFF\u20AC\u0800")->check = -1;
+    add(K::Edit, -1, true, u"")->text = CString(std::u16string{u'a', char16_t(0xD800), u'"'});
+    add(K::Static, 0, false, u"");
+    HWND list = add(K::ComboBox, 7, true, u"ignored");
+    list->items = {CString(u"x"), CString(u"\U0001F600\\")};
+    list->curSel = 1;
+    add(K::ComboBox, 8, false, u"ignored")->items = {CString(u"y")};
+    EXPECT_EQ(QxDescribeControls(&dialog),
+              "-2147483648 radio disabled -2147483648 \"\\\"\\\\\\\"\\\\\"\n"
+              "2147483647 check enabled -1 \"\xEF\xBF\xBF\xE2\x82\xAC\xE0\xA0\x80\"\n"
+              "-1 edit enabled - \"a\xEF\xBF\xBD\\\"\"\n"
+              "0 static disabled - \"\"\n"
+              "7 list enabled 1 \"\xF0\x9F\x98\x80\\\\\"\n"
+              "8 list disabled -1 \"\"\n");
 }
 
 TEST_F(Layer, DisabledControlsRefuseActions)
@@ -338,7 +372,9 @@ TEST(Windows, AChildIsTheFirstWithItsIdAsTheChildrenChange)
     EXPECT_EQ(dialog.Child(5), first);
     EXPECT_EQ(dialog.Child(3), three);
     EXPECT_EQ(dialog.Child(4), nullptr);
+    EXPECT_EQ(dialog.FirstChildrenOfIds()[2], first);
     std::erase_if(dialog.children, [&](const auto& w) { return w.get() == first; });
+    EXPECT_EQ(dialog.FirstChildrenOfIds()[1], second);
     EXPECT_EQ(dialog.Child(5), second);
     HWND four = add(4);
     EXPECT_EQ(dialog.Child(4), four);
@@ -348,7 +384,7 @@ TEST(Windows, AChildIsTheFirstWithItsIdAsTheChildrenChange)
 }
 
 // Ids close together (static texts at -1 among a page's controls) and ids far apart answer alike,
-// up to the ends of the id range.
+// up to the ends of the id range; so does each child's first of its id.
 TEST(Windows, AChildIsFoundByIdWhetherTheIdsLieCloseOrFarApart)
 {
     const std::vector<int> kIdSets[] = {
@@ -381,6 +417,56 @@ TEST(Windows, AChildIsFoundByIdWhetherTheIdsLieCloseOrFarApart)
             EXPECT_EQ(dialog.Child(asked), expected)
                 << "id " << asked << " among " << ids.size() << " children";
         }
+        const HWND* firsts = dialog.FirstChildrenOfIds();
+        for (size_t i = 0; i < ids.size(); ++i)
+        {
+            size_t first = 0;
+            while (ids[first] != ids[i])
+                ++first;
+            EXPECT_EQ(firsts[i], dialog.children[first].get())
+                << "child " << i << " among " << ids.size() << " children";
+        }
+    }
+}
+
+// A list's items from its template stand as adding them one by one leaves them, each time its
+// dialog opens: lists of one text, sorted and not, keep their own orders.
+TEST(Windows, AListHasItsTemplateItemsAsAddedOneByOneEachTimeItsDialogOpens)
+{
+    static const char16_t kItems[] = u"b|A|a|c||B";
+    const QxControlTemplate controls[] = {
+        {K::ComboBox, 40, u"", CBS_SORT, kItems}, {K::ComboBox, 41, u"", 0, kItems},
+        {K::ComboBox, 43, u"", 0, kItems},        {K::ComboBox, 42, u"", CBS_SORT, u"one"},
+        {K::ComboBox, 44, u"", CBS_SORT, kItems},
+    };
+    const QxDialogTemplate dialogTemplate = QxMakeDialogTemplate(902, u"Lists", nullptr, controls);
+    const std::vector<std::u16string> sorted = {u"", u"A", u"a", u"b", u"B", u"c"};
+    const std::vector<std::u16string> unsorted = {u"b", u"A", u"a", u"c", u"", u"B"};
+    auto items = [](CDialog& dialog, int id)
+    {
+        auto* list = static_cast<CComboBox*>(dialog.GetDlgItem(id));
+        std::vector<std::u16string> out;
+        for (int i = 0; i < list->GetCount(); ++i)
+        {
+            CString item;
+            list->GetLBText(i, item);
+            out.push_back(item.Str());
+        }
+        return out;
+    };
+    for (int open = 0; open < 2; ++open)
+    {
+        CDialog dialog(dialogTemplate);
+        dialog.QxCreate(nullptr);
+        EXPECT_EQ(items(dialog, 40), sorted) << "open " << open;
+        EXPECT_EQ(items(dialog, 41), unsorted) << "open " << open;
+        EXPECT_EQ(items(dialog, 42), std::vector<std::u16string>{u"one"}) << "open " << open;
+        EXPECT_EQ(items(dialog, 43), unsorted) << "open " << open;
+        EXPECT_EQ(items(dialog, 44), sorted) << "open " << open;
+        // A dialog's own changes stay its own.
+        static_cast<CComboBox*>(dialog.GetDlgItem(40))->AddString(u"aa");
+        static_cast<CComboBox*>(dialog.GetDlgItem(41))->ResetContent();
+        dialog.QxDestroy();
     }
 }
 
@@ -508,6 +594,16 @@ TEST(ScriptReader, ParsesEveryAction)
         EXPECT_FALSE(QxParseDialogAction(bad, a, error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;
     }
+    // Words next to the verbs, of their lengths and one more or less, are none.
+    for (const char* word : {"",       "o",     "OK",    "okay",    "ke",    "keys",    "hel",
+                             "helps",  "Show",  "pag",   "type2",   "fil",   "files",   "clic",
+                             "clicks", "pastE", "cance", "cancels", "selec", "selects", "selection"})
+    {
+        QxDialogAction a;
+        std::string error;
+        EXPECT_FALSE(QxParseDialogAction(std::string(word) + " 1 2", a, error)) << word;
+        EXPECT_EQ(error, "\"" + std::string(word) + "\" is no action") << word;
+    }
 }
 
 TEST(ScriptReader, SkipsCommentsAndBadLinesAndEndsWithNoAction)
@@ -519,5 +615,36 @@ TEST(ScriptReader, SkipsCommentsAndBadLinesAndEndsWithNoAction)
     EXPECT_EQ(a.kind, QxDialogAction::Click);
     EXPECT_EQ(driver.notes, (std::vector<std::string>{"\"bogus\" is no action"}));
     EXPECT_FALSE(driver.NextAction(a));
+}
+
+// Lines and code run in the order they were added, code that adds steps of its own included;
+// each bad line gives its own reason, however long the one before.
+TEST(ScriptReader, RunsLinesAndCodeInOrderAsTheyAreAdded)
+{
+    QxScriptDialogDriver driver("click 1\nbogus-with-a-long-name 2");
+    driver.echo = false;
+    std::vector<std::string> ran;
+    driver.AddStep(
+        [&]
+        {
+            ran.push_back("first");
+            driver.AddLines("page 3\nx");
+            driver.AddStep([&] { ran.push_back("added"); });
+        });
+    driver.AddStep(nullptr);
+    driver.AddLines("click 4");
+    std::vector<std::string> actions;
+    QxDialogAction a;
+    while (driver.NextAction(a))
+        actions.push_back(std::to_string(a.kind) + " " + std::to_string(a.id) + " after " +
+                          std::to_string(ran.size()));
+    EXPECT_EQ(actions, (std::vector<std::string>{
+                           std::to_string(QxDialogAction::Click) + " 1 after 0",
+                           std::to_string(QxDialogAction::Click) + " 4 after 1",
+                           std::to_string(QxDialogAction::Page) + " 3 after 1",
+                       }));
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "added"}));
+    EXPECT_EQ(driver.notes,
+              (std::vector<std::string>{"\"bogus-with-a-long-name\" is no action", "\"x\" is no action"}));
 }
 } // namespace

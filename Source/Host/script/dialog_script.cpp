@@ -2,6 +2,7 @@
 
 #include <platform/unicode.h>
 
+#include <cstring>
 #include <initializer_list>
 
 namespace
@@ -44,6 +45,37 @@ std::string_view NextWord(std::string_view& rest)
     rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
     return word;
 }
+// The action a verb names: a word is compared only with the verbs of its length, as most
+// words of a bad script are no verb at all.
+bool VerbKind(std::string_view verb, QxDialogAction::Kind& kind)
+{
+    struct Verb
+    {
+        std::string_view name;
+        QxDialogAction::Kind kind;
+    };
+    static constexpr Verb kVerbs[] = {
+        {"ok", QxDialogAction::Ok},         {"key", QxDialogAction::Key},
+        {"help", QxDialogAction::Help},     {"show", QxDialogAction::Show},
+        {"page", QxDialogAction::Page},     {"type", QxDialogAction::Type},
+        {"file", QxDialogAction::File},     {"click", QxDialogAction::Click},
+        {"paste", QxDialogAction::Paste},   {"cancel", QxDialogAction::Cancel},
+        {"select", QxDialogAction::Select},
+    };
+    // Where the verbs of each length from 2 to 6 begin in the table, and its end.
+    static constexpr size_t kFirstOfLength[] = {0, 1, 2, 7, 9, 11};
+    if (verb.size() < 2 || verb.size() > 6)
+        return false;
+    for (size_t i = kFirstOfLength[verb.size() - 2]; i < kFirstOfLength[verb.size() - 1]; ++i)
+    {
+        if (std::memcmp(kVerbs[i].name.data(), verb.data(), verb.size()) == 0)
+        {
+            kind = kVerbs[i].kind;
+            return true;
+        }
+    }
+    return false;
+}
 } // namespace
 
 bool QxParseDialogAction(std::string_view line, QxDialogAction& action, std::string& error)
@@ -70,51 +102,42 @@ bool QxParseDialogAction(std::string_view line, QxDialogAction& action, std::str
         Say(error, {verb, ": unexpected \"", rest, "\""});
         return false;
     };
-    struct Simple
+    QxDialogAction::Kind kind;
+    if (!VerbKind(verb, kind))
     {
-        const char* name;
-        QxDialogAction::Kind kind;
-    };
-    for (Simple s : {Simple{"help", QxDialogAction::Help}, Simple{"show", QxDialogAction::Show},
-                     Simple{"ok", QxDialogAction::Ok}, Simple{"cancel", QxDialogAction::Cancel}})
-    {
-        if (verb == s.name)
-        {
-            action.kind = s.kind;
-            return noMore();
-        }
+        Say(error, {"\"", verb, "\" is no action"});
+        return false;
     }
-    if (verb == "page")
+    switch (kind)
     {
-        action.kind = QxDialogAction::Page;
+    case QxDialogAction::Help:
+    case QxDialogAction::Show:
+    case QxDialogAction::Ok:
+    case QxDialogAction::Cancel:
+        action.kind = kind;
+        return noMore();
+    case QxDialogAction::Page:
+        action.kind = kind;
         return number(10, action.id, "a page number") && noMore();
-    }
-    if (verb == "click")
-    {
-        action.kind = QxDialogAction::Click;
+    case QxDialogAction::Click:
+        action.kind = kind;
         return number(10, action.id, "a control id") && noMore();
-    }
-    if (verb == "type" || verb == "paste")
-    {
-        action.kind = verb == "type" ? QxDialogAction::Type : QxDialogAction::Paste;
+    case QxDialogAction::Type:
+    case QxDialogAction::Paste:
+        action.kind = kind;
         if (!number(10, action.id, "a control id"))
             return false;
         action.text = Utf8ToUtf16(rest);
         return true;
-    }
-    if (verb == "key")
-    {
-        action.kind = QxDialogAction::Key;
+    case QxDialogAction::Key:
+        action.kind = kind;
         return number(10, action.id, "a control id") && number(16, action.number, "a key code") && noMore();
-    }
-    if (verb == "select")
-    {
-        action.kind = QxDialogAction::Select;
+    case QxDialogAction::Select:
+        action.kind = kind;
         return number(10, action.id, "a control id") && number(10, action.number, "an item number") &&
                noMore();
-    }
-    if (verb == "file")
-    {
+    case QxDialogAction::File:
+    case QxDialogAction::FileCancel:
         if (rest.empty())
         {
             error = "file: no path";
@@ -124,7 +147,6 @@ bool QxParseDialogAction(std::string_view line, QxDialogAction& action, std::str
         action.text = Utf8ToUtf16(rest);
         return true;
     }
-    Say(error, {"\"", verb, "\" is no action"});
     return false;
 }
 
@@ -145,14 +167,17 @@ void QxScriptDialogDriver::AddLines(std::string_view script)
         size_t end = m_script.find('\n', start);
         if (end == std::string::npos)
             end = m_script.size();
-        m_steps.push_back({start, end - start, nullptr});
+        // A blank line is no step: the reader would pass over it.
+        if (end > start)
+            m_steps.push_back({start, end - start, 0});
         start = end + 1;
     }
 }
 
 void QxScriptDialogDriver::AddStep(std::function<void()> step)
 {
-    m_steps.push_back({0, 0, std::move(step)});
+    m_code.push_back(std::move(step));
+    m_steps.push_back({0, 0, m_code.size()});
 }
 
 bool QxScriptDialogDriver::NextAction(QxDialogAction& action)
@@ -162,10 +187,13 @@ bool QxScriptDialogDriver::NextAction(QxDialogAction& action)
         std::string_view line;
         if (m_next < m_steps.size())
         {
-            Step& step = m_steps[m_next++];
+            const Step step = m_steps[m_next++];
             if (step.code)
             {
-                step.code();
+                // Taken out first: the code may add steps of its own.
+                const std::function<void()> code = std::move(m_code[step.code - 1]);
+                if (code)
+                    code();
                 continue;
             }
             line = std::string_view(m_script).substr(step.start, step.length);
@@ -193,10 +221,9 @@ bool QxScriptDialogDriver::NextAction(QxDialogAction& action)
         size_t first = line.find_first_not_of(" \t");
         if (first == std::string_view::npos || line[first] == '#')
             continue;
-        std::string error;
-        if (QxParseDialogAction(line.substr(first), action, error))
+        if (QxParseDialogAction(line.substr(first), action, m_error))
             return true;
-        OnNote(error);
+        OnNote(m_error);
     }
 }
 

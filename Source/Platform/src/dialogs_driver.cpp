@@ -3,50 +3,64 @@
 #include "dialogs_internal.h"
 #include "platform/unicode.h"
 
+#include <array>
 #include <charconv>
+#include <cstring>
+#include <string_view>
 
 using namespace qxdlg;
 
 namespace
 {
-// The text as UTF-8, with '"' and '\\' escaped by '\\': both are ASCII, so they never stand
-// inside the bytes of another character.
-void AppendEscaped(std::string& out, const CString& text)
+// The ASCII characters a listing escapes.
+constexpr auto kEscaped = []
+{
+    std::array<bool, 128> escaped{};
+    escaped['"'] = escaped['\\'] = true;
+    return escaped;
+}();
+
+// Writes the text as UTF-8 at p, with '"' and '\\' escaped by '\\': both are ASCII, so they never
+// stand inside the bytes of another character. At most three bytes a code unit; gives the end.
+char* WriteEscaped(char* p, const CString& text)
 {
     const std::u16string_view view = text.View();
-    size_t ascii = 0, escapes = 0;
-    for (; ascii < view.size() && view[ascii] < 0x80; ++ascii)
-        escapes += view[ascii] == '"' || view[ascii] == '\\';
-    if (ascii == view.size())
+    // An ASCII text, as most are, a table lookup a character.
+    char* const start = p;
+    const char16_t* c = view.data();
+    const char16_t* const end = c + view.size();
+    for (; c != end; ++c)
     {
-        // Written in place: a listing has a text for every control.
-        const size_t at = out.size();
-        out.resize(at + view.size() + escapes);
-        char* p = out.data() + at;
-        for (char16_t c : view)
-        {
-            if (c == '"' || c == '\\')
-                *p++ = '\\';
-            *p++ = static_cast<char>(c);
-        }
-        return;
+        if (*c >= 0x80)
+            break;
+        if (kEscaped.data()[*c])
+            *p++ = '\\';
+        *p++ = static_cast<char>(*c);
     }
-    for (char c : Utf16ToUtf8(view))
+    if (c == end)
+        return p;
+    p = start;
+    for (char u : Utf16ToUtf8(view))
     {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
+        if (u == '"' || u == '\\')
+            *p++ = '\\';
+        *p++ = u;
     }
+    return p;
 }
 
-void AppendNumber(std::string& out, int n)
+char* WriteNumber(char* p, int n)
 {
-    char digits[12];
-    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    out.append(digits, static_cast<size_t>(end - digits));
+    return std::to_chars(p, p + 11, n).ptr;
 }
 
-const char* KindName(QxControlKind k)
+char* WriteText(char* p, std::string_view text)
+{
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+}
+
+std::string_view KindName(QxControlKind k)
 {
     switch (k)
     {
@@ -67,6 +81,15 @@ const char* KindName(QxControlKind k)
     default:
         return "static";
     }
+}
+
+// What a control's line shows as its text: a list's chosen item.
+const CString& ShownText(const HWND__& c)
+{
+    static const CString kNoItem;
+    if (c.kind != QxControlKind::ComboBox)
+        return c.text;
+    return c.curSel >= 0 ? c.items[static_cast<size_t>(c.curSel)] : kNoItem;
 }
 
 } // namespace
@@ -123,28 +146,33 @@ std::string QxDescribeControls(HWND dialog)
     std::string out;
     if (!dialog)
         return out;
-    static const CString kNoItem;
-    out.reserve(48 * dialog->children.size());
+    // Written in place into room for the longest lines the controls could give, then cut to
+    // what they took: the numbers and words of a line take at most 43 bytes, its text three a
+    // code unit.
+    size_t room = 0;
+    for (const auto& c : dialog->children)
+        room += 48 + 3 * static_cast<size_t>(ShownText(*c).GetLength());
+    out.resize(room);
+    char* p = out.data();
     for (const auto& c : dialog->children)
     {
-        const CString* text = &c->text;
-        AppendNumber(out, c->id);
-        out += ' ';
-        out += KindName(c->kind);
-        out += c->enabled ? " enabled " : " disabled ";
+        p = WriteNumber(p, c->id);
+        *p++ = ' ';
+        p = WriteText(p, KindName(c->kind));
+        p = WriteText(p, c->enabled ? " enabled " : " disabled ");
         if (c->kind == QxControlKind::CheckBox || c->kind == QxControlKind::RadioButton)
-            AppendNumber(out, c->check);
+            p = WriteNumber(p, c->check);
         else if (c->kind == QxControlKind::ComboBox)
-        {
-            AppendNumber(out, c->curSel);
-            text = c->curSel >= 0 ? &c->items[static_cast<size_t>(c->curSel)] : &kNoItem;
-        }
+            p = WriteNumber(p, c->curSel);
         else
-            out += '-';
-        out += " \"";
-        AppendEscaped(out, *text);
-        out += "\"\n";
+            *p++ = '-';
+        *p++ = ' ';
+        *p++ = '"';
+        p = WriteEscaped(p, ShownText(*c));
+        *p++ = '"';
+        *p++ = '\n';
     }
+    out.resize(static_cast<size_t>(p - out.data()));
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include "dialogs_internal.h"
 
 #include <cstdio>
+#include <cstring>
 
 using namespace qxdlg;
 
@@ -54,13 +55,16 @@ void AfxSetWindowText(HWND window, const WCHAR* text)
 {
     if (!window)
         return;
-    // Compared in place: most exchanges find the text already there.
-    if (window->text.View() == std::u16string_view(text ? text : u""))
+    // Compared in place and in one call: most exchanges find the text already there.
+    const std::u16string_view wanted(text ? text : u"");
+    const std::u16string_view shown = window->text.View();
+    if (shown.size() == wanted.size() &&
+        std::memcmp(shown.data(), wanted.data(), wanted.size() * sizeof(char16_t)) == 0)
         return;
     if (window->kind == QxControlKind::Edit)
-        SetEditText(window, CString(text));
+        SetEditText(window, CString(wanted));
     else
-        window->text = text;
+        window->text = CString(wanted);
 }
 
 void DDX_Control(CDataExchange* dx, int id, CWnd& control)

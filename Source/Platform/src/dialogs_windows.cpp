@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <unordered_map>
 
 namespace qxdlg
 {
@@ -225,6 +227,79 @@ void Destroy(HWND w)
         Rt().focus = nullptr;
 }
 
+namespace
+{
+// The items of a list as adding them one by one leaves them: unsorted, each goes last; a sorted
+// list finds each one's place.
+std::vector<CString> SplitItems(std::u16string_view all, bool sorted)
+{
+    HWND__ list;
+    list.style = sorted ? CBS_SORT : 0;
+    list.items.reserve(static_cast<size_t>(std::count(all.begin(), all.end(), u'|')) + 1);
+    while (true)
+    {
+        size_t bar = all.find(u'|');
+        std::u16string_view item = all.substr(0, bar);
+        if (sorted)
+        {
+            const std::u16string copy(item);
+            DefProc(&list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(copy.c_str()));
+        }
+        else
+            list.items.emplace_back(item);
+        if (bar == std::u16string_view::npos)
+            break;
+        all.remove_prefix(bar + 1);
+    }
+    return std::move(list.items);
+}
+
+// A template is constant, and its lists are split and sorted once per process, not each time a
+// dialog opens. Kept by their text: a template's address may serve another after an unload.
+struct ItemsKey
+{
+    std::u16string text;
+    bool sorted;
+};
+struct ItemsKeyView
+{
+    std::u16string_view text;
+    bool sorted;
+};
+struct ItemsHash
+{
+    using is_transparent = void;
+    size_t operator()(const ItemsKeyView& k) const
+    {
+        return std::hash<std::u16string_view>()(k.text) ^ k.sorted;
+    }
+    size_t operator()(const ItemsKey& k) const { return (*this)(ItemsKeyView{k.text, k.sorted}); }
+};
+struct ItemsEqual
+{
+    using is_transparent = void;
+    static ItemsKeyView View(const ItemsKey& k) { return {k.text, k.sorted}; }
+    static ItemsKeyView View(const ItemsKeyView& k) { return k; }
+    // Compared in one call, not a character at a time.
+    template <typename A, typename B> bool operator()(const A& a, const B& b) const
+    {
+        const ItemsKeyView x = View(a), y = View(b);
+        return x.sorted == y.sorted && x.text.size() == y.text.size() &&
+               std::memcmp(x.text.data(), y.text.data(), x.text.size() * sizeof(char16_t)) == 0;
+    }
+};
+
+const std::vector<CString>& ListItems(const WCHAR* items, bool sorted)
+{
+    static std::unordered_map<ItemsKey, std::vector<CString>, ItemsHash, ItemsEqual> lists;
+    const ItemsKeyView key{items, sorted};
+    auto found = lists.find(key);
+    if (found == lists.end())
+        found = lists.emplace(ItemsKey{std::u16string(key.text), sorted}, SplitItems(key.text, sorted)).first;
+    return found->second;
+}
+} // namespace
+
 std::unique_ptr<HWND__> Build(const QxDialogTemplate& t, HWND parent)
 {
     auto dialog = std::make_unique<HWND__>();
@@ -235,6 +310,10 @@ std::unique_ptr<HWND__> Build(const QxDialogTemplate& t, HWND parent)
     dialog->parent = parent;
     dialog->source = &t;
     dialog->children.reserve(t.controlCount);
+    // Lists of one template often share their items' text: its lookup is made once for them.
+    const WCHAR* lastItems = nullptr;
+    bool lastSorted = false;
+    const std::vector<CString>* lastList = nullptr;
     for (size_t i = 0; i < t.controlCount; ++i)
     {
         const QxControlTemplate& c = t.controls[i];
@@ -248,24 +327,14 @@ std::unique_ptr<HWND__> Build(const QxDialogTemplate& t, HWND parent)
             w->text = c.text;
         if (c.items)
         {
-            std::u16string_view all(c.items);
-            w->items.reserve(static_cast<size_t>(std::count(all.begin(), all.end(), u'|')) + 1);
-            while (true)
+            const bool sorted = (w->style & CBS_SORT) != 0;
+            if (c.items != lastItems || sorted != lastSorted)
             {
-                size_t bar = all.find(u'|');
-                std::u16string_view item = all.substr(0, bar);
-                // Unsorted, an item goes last, as adding it does; a sorted list finds its place.
-                if (w->style & CBS_SORT)
-                {
-                    const std::u16string copy(item);
-                    DefProc(w.get(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(copy.c_str()));
-                }
-                else
-                    w->items.emplace_back(item);
-                if (bar == std::u16string_view::npos)
-                    break;
-                all.remove_prefix(bar + 1);
+                lastList = &ListItems(c.items, sorted);
+                lastItems = c.items;
+                lastSorted = sorted;
             }
+            w->items = *lastList;
         }
         dialog->children.push_back(std::move(w));
     }
@@ -323,23 +392,40 @@ void Paint(HWND dialog)
     if (!dialog || !dialog->visible || !dialog->wnd)
         return;
     CWnd* owner = dialog->wnd;
-    // Every control asks: the colour handler is looked up once for all of them.
+    // Every control asks: the colour handler is looked up once for all of them, and so is each
+    // control's item, which is the first control of its id. The loop is made for each case, so
+    // that a control costs no test of what holds for all.
     const QxMessageEntry* colour = owner->QxEntryFor(WM_CTLCOLOR);
-    for (auto& child : dialog->children)
+    const HWND* firsts = owner->m_hWnd == dialog ? dialog->FirstChildrenOfIds() : nullptr;
+    const auto paintAll = [&]<bool kFirsts, bool kColour>()
     {
-        HWND w = child.get();
-        if (!w->visible)
-            continue;
-        CDC dc(w);
-        QxCtlColorRequest request{&dc, owner->GetDlgItem(w->id), ColourType(w)};
-        w->colourAsked = true;
-        w->colourType = request.type;
-        HBRUSH brush = colour
-                           ? reinterpret_cast<HBRUSH>(colour->handler(0, reinterpret_cast<LPARAM>(&request)))
-                           : owner->OnCtlColor(&dc, request.wnd, request.type);
-        w->brushColor = brush ? brush->color : 0;
-        ++w->paintCount;
-    }
+        const std::unique_ptr<HWND__>* const begin = dialog->children.data();
+        const std::unique_ptr<HWND__>* const end = begin + dialog->children.size();
+        for (const std::unique_ptr<HWND__>* child = begin; child != end; ++child)
+        {
+            HWND w = child->get();
+            if (!w->visible)
+                continue;
+            CDC dc(w);
+            QxCtlColorRequest request{&dc, kFirsts ? ItemOf(firsts[child - begin]) : owner->GetDlgItem(w->id),
+                                      ColourType(w)};
+            w->colourAsked = true;
+            w->colourType = request.type;
+            HBRUSH brush =
+                kColour ? reinterpret_cast<HBRUSH>(colour->handler(0, reinterpret_cast<LPARAM>(&request)))
+                        : owner->OnCtlColor(&dc, request.wnd, request.type);
+            w->brushColor = brush ? brush->color : 0;
+            ++w->paintCount;
+        }
+    };
+    if (firsts && colour)
+        paintAll.template operator()<true, true>();
+    else if (firsts)
+        paintAll.template operator()<true, false>();
+    else if (colour)
+        paintAll.template operator()<false, true>();
+    else
+        paintAll.template operator()<false, false>();
 }
 
 namespace
@@ -398,80 +484,109 @@ HWND__::~HWND__() = default;
 
 HWND HWND__::Child(int controlId) const
 {
-    // A page's data exchange asks for each of its controls in turn: a search of the children for
-    // each made it quadratic in the controls.
-    if (m_childIndexCount != children.size() || m_childIndexOf != children.data())
-    {
-        m_childIndexCount = children.size();
-        m_childIndexOf = children.data();
-        m_childIndex.clear();
-        m_childById.clear();
-        m_firstStatic = 0;
-        // The static texts share one id, far below the others: they are kept apart, so that the
-        // table spans only the ids of the controls that have their own.
-        int lowest = INT_MAX, highest = INT_MIN;
-        for (size_t i = 0; i < children.size(); ++i)
-        {
-            const int id = children[i]->id;
-            if (id == IDC_STATIC)
-            {
-                if (m_firstStatic == 0)
-                    m_firstStatic = static_cast<uint32_t>(i + 1);
-                continue;
-            }
-            lowest = std::min(lowest, id);
-            highest = std::max(highest, id);
-        }
-        // A page's repaint asks for every control once more; a table by id is cheaper then, as
-        // long as it stays within a few entries per child. It needs no sorting: each id's first
-        // child is the first one met in order.
-        const int64_t span = lowest <= highest ? int64_t(highest) - int64_t(lowest) + 1 : 0;
-        m_childByIdUsed = span <= int64_t(4 * children.size() + 1024);
-        if (m_childByIdUsed)
-        {
-            m_childLowestId = lowest;
-            m_childById.assign(static_cast<size_t>(span), 0);
-            for (size_t i = 0; i < children.size(); ++i)
-            {
-                if (children[i]->id == IDC_STATIC)
-                    continue;
-                uint32_t& first = m_childById[static_cast<size_t>(int64_t(children[i]->id) - lowest)];
-                if (first == 0)
-                    first = static_cast<uint32_t>(i + 1);
-            }
-        }
-        else
-        {
-            m_childIndex.reserve(children.size());
-            for (size_t i = 0; i < children.size(); ++i)
-                if (children[i]->id != IDC_STATIC)
-                    m_childIndex.emplace_back(children[i]->id, i);
-            std::sort(m_childIndex.begin(), m_childIndex.end());
-        }
-    }
+    // A page's data exchange and every repaint ask for each of its controls in turn: the lookup
+    // is a load from a table made once for the children as they are.
+    if (IndexIsStale())
+        IndexChildren();
+    const std::unique_ptr<HWND__>* const child = children.data();
     if (controlId == IDC_STATIC)
-        return m_firstStatic ? children[m_firstStatic - 1].get() : nullptr;
+        return m_firstStatic ? child[m_firstStatic - 1].get() : nullptr;
     if (m_childByIdUsed)
     {
-        const int64_t at = int64_t(controlId) - m_childLowestId;
-        if (at < 0 || at >= int64_t(m_childById.size()))
+        // Below the lowest id the difference wraps around, past the end as well.
+        const uint64_t at = uint64_t(int64_t(controlId) - m_childLowestId);
+        if (at >= m_childByIdSize)
             return nullptr;
-        const uint32_t first = m_childById[static_cast<size_t>(at)];
-        return first ? children[first - 1].get() : nullptr;
+        const uint32_t first = m_childById[at];
+        return first ? child[first - 1].get() : nullptr;
     }
     // The first entry of the id: entries of one id stand in the children's order.
+    const std::pair<int, size_t>* const index = m_childIndex.data();
     size_t low = 0, high = m_childIndex.size();
     while (low < high)
     {
         const size_t mid = low + (high - low) / 2;
-        if (m_childIndex[mid].first < controlId)
+        if (index[mid].first < controlId)
             low = mid + 1;
         else
             high = mid;
     }
-    return low < m_childIndex.size() && m_childIndex[low].first == controlId
-               ? children[m_childIndex[low].second].get()
-               : nullptr;
+    return low < m_childIndex.size() && index[low].first == controlId ? child[index[low].second].get()
+                                                                      : nullptr;
+}
+
+const HWND* HWND__::FirstChildrenOfIds() const
+{
+    if (IndexIsStale())
+        IndexChildren();
+    return m_firstOfPlace.get();
+}
+
+void HWND__::IndexChildren() const
+{
+    m_childIndexCount = children.size();
+    m_childIndexOf = children.data();
+    m_childIndex.clear();
+    m_childById.reset();
+    m_childByIdSize = 0;
+    m_firstStatic = 0;
+    // The static texts share one id, far below the others: they are kept apart, so that the
+    // table spans only the ids of the controls that have their own.
+    int lowest = INT_MAX, highest = INT_MIN;
+    for (size_t i = 0; i < children.size(); ++i)
+    {
+        const int id = children[i]->id;
+        if (id == IDC_STATIC)
+        {
+            if (m_firstStatic == 0)
+                m_firstStatic = static_cast<uint32_t>(i + 1);
+            continue;
+        }
+        lowest = std::min(lowest, id);
+        highest = std::max(highest, id);
+    }
+    // A table by id is cheaper than a search, as long as it stays within a few entries per
+    // child. It needs no sorting: each id's first child is the first one met in order.
+    const int64_t span = lowest <= highest ? int64_t(highest) - int64_t(lowest) + 1 : 0;
+    m_childByIdUsed = span <= int64_t(4 * children.size() + 1024);
+    if (m_childByIdUsed)
+    {
+        m_childLowestId = lowest;
+        m_childByIdSize = static_cast<size_t>(span);
+        // Zeroed in one call, not an entry at a time.
+        m_childById = std::make_unique<uint32_t[]>(m_childByIdSize);
+        m_firstOfPlace = std::make_unique_for_overwrite<HWND[]>(children.size());
+        for (size_t i = 0; i < children.size(); ++i)
+        {
+            const int id = children[i]->id;
+            uint32_t first = m_firstStatic;
+            if (id != IDC_STATIC)
+            {
+                uint32_t& entry = m_childById[static_cast<size_t>(int64_t(id) - lowest)];
+                if (entry == 0)
+                    entry = static_cast<uint32_t>(i + 1);
+                first = entry;
+            }
+            m_firstOfPlace[i] = children[first - 1].get();
+        }
+        return;
+    }
+    m_childIndex.reserve(children.size());
+    for (size_t i = 0; i < children.size(); ++i)
+        if (children[i]->id != IDC_STATIC)
+            m_childIndex.emplace_back(children[i]->id, i);
+    std::sort(m_childIndex.begin(), m_childIndex.end());
+    // Sorted, each id's entries stand together, its first child first.
+    m_firstOfPlace = std::make_unique_for_overwrite<HWND[]>(children.size());
+    for (size_t i = 0; i < children.size(); ++i)
+        if (children[i]->id == IDC_STATIC)
+            m_firstOfPlace[i] = children[m_firstStatic - 1].get();
+    for (size_t k = 0, group = 0; k < m_childIndex.size(); ++k)
+    {
+        if (m_childIndex[k].first != m_childIndex[group].first)
+            group = k;
+        m_firstOfPlace[m_childIndex[k].second] = children[m_childIndex[group].second].get();
+    }
 }
 
 BOOL CBrush::CreateSolidBrush(COLORREF color)

@@ -53,6 +53,14 @@ public:
             m_bits[*members >> 6] |= uint64_t{1} << (*members & 63);
     }
     constexpr bool Has(WCHAR c) const { return c < 128 && ((m_bits[c >> 6] >> (c & 63)) & 1) != 0; }
+    // The set with the terminating zero as well: a scan to the end of a name then tests each
+    // character once, not once for the end and once for the set.
+    constexpr XmlCharSet WithEnd() const
+    {
+        XmlCharSet set = *this;
+        set.m_bits[0] |= 1;
+        return set;
+    }
 
 private:
     uint64_t m_bits[2] = {};
@@ -62,28 +70,34 @@ private:
 inline constexpr XmlCharSet XML_TAG_NAME_ENDS{u" \t\n\r/>"};
 
 // Names we write must read back as the same name, or the index would no longer match the text.
+// The name's length when it is one we may write as a tag's, else 0: checked and measured in one
+// pass.
+inline int XmlWritableTagNameLength(const WCHAR* name)
+{
+    constexpr XmlCharSet STOPS = XmlCharSet(u" \t\n\r<>=\\/?![]'\"&").WithEnd();
+    if (!name || !name[0] || !XmlIsNameStart(name[0]))
+        return 0;
+    const WCHAR* p = name + 1;
+    while (!STOPS.Has(*p))
+        ++p;
+    return *p == 0 ? static_cast<int>(p - name) : 0;
+}
+
 inline bool XmlIsWritableTagName(const WCHAR* name)
 {
-    constexpr XmlCharSet NOT_IN_TAG_NAMES{u" \t\n\r<>=\\/?![]'\"&"};
-    if (!name || !name[0] || !XmlIsNameStart(name[0]))
-        return false;
-    for (const WCHAR* p = name; *p; ++p)
-        if (NOT_IN_TAG_NAMES.Has(*p))
-            return false;
-    return true;
+    return XmlWritableTagNameLength(name) != 0;
 }
 
 // The name's length when it is one we may write, else 0: checked and measured in one pass.
 inline int XmlWritableAttributeNameLength(const WCHAR* name)
 {
-    constexpr XmlCharSet NOT_IN_ATTRIBUTE_NAMES{u" \t\n\r<>=/?[]'\"&"};
+    constexpr XmlCharSet STOPS = XmlCharSet(u" \t\n\r<>=/?[]'\"&").WithEnd();
     if (!name)
         return 0;
     const WCHAR* p = name;
-    for (; *p; ++p)
-        if (NOT_IN_ATTRIBUTE_NAMES.Has(*p))
-            return 0;
-    return static_cast<int>(p - name);
+    while (!STOPS.Has(*p))
+        ++p;
+    return *p == 0 ? static_cast<int>(p - name) : 0;
 }
 
 inline bool XmlIsWritableAttributeName(const WCHAR* name)

@@ -221,6 +221,8 @@ CString XmlEscapeText(const WCHAR* text, unsigned flags);
 // What XmlEscapeText(text, XML_ESCAPE_QUOTES) gives, measured and written in place.
 int XmlEscapedValueLength(const WCHAR* text);
 WCHAR* XmlWriteEscapedValue(WCHAR* out, const WCHAR* text);
+// The same for a text of a length known before.
+WCHAR* XmlWriteEscapedValue(WCHAR* out, const WCHAR* text, int length);
 CString XmlUnescapeText(const WCHAR* text, int length);
 CString XmlWrapCData(const WCHAR* text);
 

@@ -113,6 +113,25 @@ WCHAR* XmlWriteEscapedValue(WCHAR* out, const WCHAR* text)
     return out;
 }
 
+WCHAR* XmlWriteEscapedValue(WCHAR* out, const WCHAR* text, int length)
+{
+    // Every escaped character lies below 64: most characters take that one test.
+    constexpr uint64_t kBelow64 = uint64_t{1} << '<' | uint64_t{1} << '&' | uint64_t{1} << '>' |
+                                  uint64_t{1} << '\'' | uint64_t{1} << '"';
+    for (const WCHAR* const end = text + length; text != end; ++text)
+    {
+        const WCHAR c = *text;
+        if (c >= 64 || ((kBelow64 >> c) & 1) == 0)
+        {
+            *out++ = c;
+            continue;
+        }
+        const int e = EntityFor(c, 5);
+        out = std::char_traits<WCHAR>::copy(out, ENTITY_TEXTS[e], ENTITY_LENGTHS[e]) + ENTITY_LENGTHS[e];
+    }
+    return out;
+}
+
 CString XmlUnescapeText(const WCHAR* text, int length)
 {
     CString out;

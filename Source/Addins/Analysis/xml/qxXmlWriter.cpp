@@ -5,14 +5,16 @@
 #include "qxXmlDocumentHandle.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 qxXmlWriter::qxXmlWriter()
 {
-    // A settings answer has some fifty elements and a few hundred attributes.
+    // A settings answer has some fifty elements and a few hundred attributes, and its pieces
+    // with the room an attribute asks for come to some five thousand characters.
     m_elements.reserve(64);
     m_attributes.reserve(256);
-    Room(4096);
+    Room(8192);
     m_elements.emplace_back();
     m_attributes.emplace_back();
 }
@@ -64,10 +66,8 @@ bool qxXmlWriter::SetChildAttributeInt(const WCHAR* name, int value)
 // one too long for an end tag, an element too deep for a record.
 bool qxXmlWriter::Add(int parent, int after, const WCHAR* name)
 {
-    if (!XmlIsWritableTagName(name))
-        return false;
-    const int nameLength = XmlLength(name);
-    if (nameLength + 3 > XML_MAX_END_TAG)
+    const int nameLength = XmlWritableTagNameLength(name);
+    if (nameLength == 0 || nameLength + 3 > XML_MAX_END_TAG)
         return false;
     int level = 0;
     for (int a = parent; a != 0; a = m_elements[static_cast<size_t>(a)].parent)
@@ -124,26 +124,31 @@ bool qxXmlWriter::SetAttributeOf(int element, const WCHAR* name, const WCHAR* va
     if (!value)
         value = u"";
     // " name='value'", each character of the value at most an entity of six.
-    WCHAR* const start =
-        Room(static_cast<size_t>(nameLength) + 6 * static_cast<size_t>(XmlLength(value)) + 4);
+    const int valueLength = XmlLength(value);
+    WCHAR* const start = Room(static_cast<size_t>(nameLength) + 6 * static_cast<size_t>(valueLength) + 4);
     WCHAR* out = start;
     *out++ = ' ';
     out = std::char_traits<WCHAR>::copy(out, name, static_cast<size_t>(nameLength)) + nameLength;
     *out++ = '=';
     *out++ = '\'';
-    out = XmlWriteEscapedValue(out, value);
+    out = XmlWriteEscapedValue(out, value, valueLength);
     *out++ = '\'';
     const int length = static_cast<int>(out - start);
     Element& e = m_elements[static_cast<size_t>(element)];
-    // A name set before keeps its place and takes the new value.
+    // A name set before keeps its place and takes the new value. Names compared in one call:
+    // many of an element's names are of one length.
     int found = 0;
-    for (int a = e.firstAttribute; a != 0 && found == 0; a = m_attributes[static_cast<size_t>(a)].next)
+    const Attribute* const attributes = m_attributes.data();
+    for (int a = e.firstAttribute; a != 0; a = attributes[a].next)
     {
-        const Attribute& attribute = m_attributes[static_cast<size_t>(a)];
+        const Attribute& attribute = attributes[a];
         if (attribute.nameLength == nameLength &&
-            std::char_traits<WCHAR>::compare(m_pieces.get() + attribute.start + 1, name,
-                                             static_cast<size_t>(nameLength)) == 0)
+            std::memcmp(m_pieces.get() + attribute.start + 1, name,
+                        static_cast<size_t>(nameLength) * sizeof(WCHAR)) == 0)
+        {
             found = a;
+            break;
+        }
     }
     const int delta = length - (found ? m_attributes[static_cast<size_t>(found)].length : 0);
     if (StartTagLength(e) + delta > XML_MAX_START_TAG)

@@ -7,6 +7,7 @@
 #include "cstring.h"
 #include "wintypes.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -232,8 +233,18 @@ struct QX_PLATFORM_API HWND__
     HWND__& operator=(const HWND__&) = delete;
     // The first child with the id, or null.
     HWND Child(int controlId) const;
+    // For each child in order, the first child with its id: itself, unless one before has it.
+    const HWND* FirstChildrenOfIds() const;
 
 private:
+    // Whether the children changed in number or place since they were indexed: one test for
+    // both, as every lookup asks.
+    bool IndexIsStale() const
+    {
+        return ((m_childIndexCount ^ children.size()) | (reinterpret_cast<uintptr_t>(m_childIndexOf) ^
+                                                         reinterpret_cast<uintptr_t>(children.data()))) != 0;
+    }
+    void IndexChildren() const;
     // The children by id and place, for Child when their ids lie far apart; the index is made
     // again when the children change in number or place.
     mutable std::vector<std::pair<int, size_t>> m_childIndex;
@@ -241,11 +252,14 @@ private:
     mutable const void* m_childIndexOf = nullptr;
     // When the ids lie close together, each id's first child (its place plus one, 0 for none)
     // from m_childLowestId on: a lookup is then one load, not a search.
-    mutable std::vector<uint32_t> m_childById;
+    mutable std::unique_ptr<uint32_t[]> m_childById;
+    mutable size_t m_childByIdSize = 0;
     mutable int m_childLowestId = 0;
     mutable bool m_childByIdUsed = false;
     // The first static text (its place plus one, 0 for none).
     mutable uint32_t m_firstStatic = 0;
+    // Each child's first of its id, in the children's order.
+    mutable std::unique_ptr<HWND[]> m_firstOfPlace;
 };
 
 class CDataExchange;

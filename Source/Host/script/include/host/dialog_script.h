@@ -35,14 +35,18 @@ public:
     std::vector<std::string> notes;
 
 private:
-    // A line of the script (its place in m_script), or code.
+    // A line of the script (its place in m_script), or code (its place in m_code plus one).
+    // The code stands apart: a fuzzed script has thousands of lines and no code.
     struct Step
     {
         size_t start = 0, length = 0;
-        std::function<void()> code;
+        size_t code = 0;
     };
     std::string m_script;
     std::vector<Step> m_steps;
+    std::vector<std::function<void()>> m_code;
+    // The reason a line is no action, its storage kept from line to line.
+    std::string m_error;
     size_t m_next = 0;
     std::FILE* m_stream = nullptr;
     std::string m_streamLine;
