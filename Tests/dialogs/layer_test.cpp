@@ -568,6 +568,8 @@ TEST(ScriptReader, ParsesEveryAction)
         {"paste 1058", QxDialogAction::Paste, 1058, 0, u""},
         {"key 1116 08", QxDialogAction::Key, 1116, 8, u""},
         {"key 1116 1b", QxDialogAction::Key, 1116, 0x1B, u""},
+        {"key 1116 7fffffff", QxDialogAction::Key, 1116, 0x7FFFFFFF, u""},
+        {"click 999999999", QxDialogAction::Click, 999999999, 0, u""},
         {"select 1086 2", QxDialogAction::Select, 1086, 2, u""},
         {"file /x/image.srec", QxDialogAction::File, 0, 0, u"/x/image.srec"},
         {"file cancel", QxDialogAction::FileCancel, 0, 0, u"cancel"},
@@ -587,7 +589,9 @@ TEST(ScriptReader, ParsesEveryAction)
         EXPECT_EQ(a.text, k.text) << k.line;
     }
     for (const char* bad :
-         {"click", "click x", "page -1", "key 10 zz", "select 1086", "ok now", "press 1", "file"})
+         {"click", "click x", "page -1", "key 10 zz", "select 1086", "ok now", "press 1", "file",
+          // Past what an int holds: nine hexadecimal digits, or eight from 80000000 on.
+          "key 10 80000000", "key 10 ffffffff", "key 10 fffffffff", "click 1000000000"})
     {
         QxDialogAction a;
         std::string error;

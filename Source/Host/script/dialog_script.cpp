@@ -2,6 +2,8 @@
 
 #include <platform/unicode.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
@@ -11,7 +13,8 @@ bool ParseInt(std::string_view text, int base, int& value)
 {
     if (text.empty() || text.size() > 9)
         return false;
-    int v = 0;
+    // Nine hexadecimal digits need 36 bits: a number past what an int holds is no number.
+    int64_t v = 0;
     for (char c : text)
     {
         int d = (c >= '0' && c <= '9')   ? c - '0'
@@ -22,7 +25,9 @@ bool ParseInt(std::string_view text, int base, int& value)
             return false;
         v = v * base + d;
     }
-    value = v;
+    if (v > INT_MAX)
+        return false;
+    value = static_cast<int>(v);
     return true;
 }
 
