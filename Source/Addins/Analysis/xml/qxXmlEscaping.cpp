@@ -100,19 +100,6 @@ int XmlEscapedValueLength(const WCHAR* text)
     return length;
 }
 
-WCHAR* XmlWriteEscapedValue(WCHAR* out, const WCHAR* text)
-{
-    for (; *text; ++text)
-    {
-        const int e = EntityFor(*text, 5);
-        if (e < 0)
-            *out++ = *text;
-        else
-            out = std::char_traits<WCHAR>::copy(out, ENTITY_TEXTS[e], ENTITY_LENGTHS[e]) + ENTITY_LENGTHS[e];
-    }
-    return out;
-}
-
 WCHAR* XmlWriteEscapedValue(WCHAR* out, const WCHAR* text, int length)
 {
     // Every escaped character lies below 64: most characters take that one test.
@@ -130,6 +117,11 @@ WCHAR* XmlWriteEscapedValue(WCHAR* out, const WCHAR* text, int length)
         out = std::char_traits<WCHAR>::copy(out, ENTITY_TEXTS[e], ENTITY_LENGTHS[e]) + ENTITY_LENGTHS[e];
     }
     return out;
+}
+
+WCHAR* XmlWriteEscapedValue(WCHAR* out, const WCHAR* text)
+{
+    return XmlWriteEscapedValue(out, text, XmlLength(text));
 }
 
 CString XmlUnescapeText(const WCHAR* text, int length)
